@@ -1,0 +1,106 @@
+#include "core/LirelProcessor.h"
+
+#include "core/BusLayouts.h"
+#include "core/ParameterLayout.h"
+#include "core/ParameterTables.h"
+
+namespace
+{
+std::vector<std::atomic<float>*> collectRawParameterValues (juce::AudioProcessor& processor,
+                                                            juce::AudioProcessorValueTreeState& state)
+{
+    std::vector<std::atomic<float>*> values;
+
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            values.push_back (state.getRawParameterValue (ranged->getParameterID()));
+
+    return values;
+}
+} // namespace
+
+juce::AudioProcessor::BusesProperties LirelProcessor::createBusesProperties()
+{
+    return BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+juce::AudioProcessor::BusesProperties LirelProcessor::createSidechainBusesProperties()
+{
+    return createBusesProperties().withInput ("Sidechain", juce::AudioChannelSet::stereo(), false);
+}
+
+LirelProcessor::LirelProcessor()
+    : juce::AudioProcessor (buildInfo.hasSidechain ? createSidechainBusesProperties() : createBusesProperties()),
+      valueTreeState (*this, nullptr, juce::Identifier { "PARAMETERS" }, createParameterLayout (parameterTable (buildKind))),
+      readouts { noReadout, noReadout, noReadout, noReadout }
+{
+    rawParameterValues = collectRawParameterValues (*this, valueTreeState);
+}
+
+LirelProcessor::~LirelProcessor() = default;
+
+const juce::String LirelProcessor::getName() const
+{
+    return juce::String { buildInfo.name.data(), buildInfo.name.size() };
+}
+
+void LirelProcessor::releaseResources() {}
+
+void LirelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    auto mainBus = getBusBuffer (buffer, false, 0);
+    const auto channels = mainBus.getNumChannels();
+
+    if (channels < 1 || channels > 2)
+        return;
+
+    processMainBus (mainBus, buffer);
+}
+
+bool LirelProcessor::acceptsMidi() const { return false; }
+bool LirelProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* LirelProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool LirelProcessor::hasEditor() const { return true; }
+
+int LirelProcessor::getNumPrograms() { return 1; }
+int LirelProcessor::getCurrentProgram() { return 0; }
+void LirelProcessor::setCurrentProgram (int) {}
+
+const juce::String LirelProcessor::getProgramName (int index)
+{
+    return index == 0 ? juce::String { "Default" } : juce::String {};
+}
+
+void LirelProcessor::changeProgramName (int, const juce::String&) {}
+
+void LirelProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    if (const auto xml = valueTreeState.copyState().createXml())
+        copyXmlToBinary (*xml, destination);
+}
+
+void LirelProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
+        if (xml->hasTagName (valueTreeState.state.getType()))
+            valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+bool LirelProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    return buildInfo.hasSidechain ? isSidechainLayoutSupported (layout) : isPlainLayoutSupported (layout);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new LirelProcessor();
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "core/ParameterSpec.h"
+#include "core/PluginKind.h"
+
+// The parameter table of a module, in layout order; empty for the meter and unknown kinds.
+const ParameterTable& parameterTable (PluginKind kind);

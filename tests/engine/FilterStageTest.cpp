@@ -1,0 +1,54 @@
+#include "core/dsp/FilterStage.h"
+
+#include <gtest/gtest.h>
+
+TEST (FilterStage, GlideCoversItsFractionOfTheRemainingDistancePerStep)
+{
+    FilterStage stage;
+    stage.coefs = { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    stage.setTarget ({ 1.0f, 1.0f, 1.0f, 1.0f, 1.0f });
+    stage.glide = 0.5f;
+
+    for (const float expected : { 0.5f, 0.75f, 0.875f })
+    {
+        stage.advanceGlide();
+        for (const float c : stage.coefs)
+            EXPECT_EQ (c, expected);
+    }
+
+    // (target - c) + c lands on the target only to within a rounding step.
+    stage.setTarget ({ 0.3f, -1.7f, 0.2f, -1.1f, 0.4f });
+    stage.glide = 1.0f;
+    stage.advanceGlide();
+    for (std::size_t k = 0; k < 5; ++k)
+        EXPECT_FLOAT_EQ (stage.coefs[k], stage.target[k]);
+}
+
+TEST (FilterStage, FiltersEachChannelInDirectFormOneWithItsOwnHistory)
+{
+    FilterStage stage;
+    stage.setTarget ({ 0.5f, 0.25f, 0.125f, -0.5f, 0.25f });
+    stage.snapToTarget();
+
+    // Impulse response of the section on channel 1; channel 0 sees silence throughout.
+    const float expected[] = { 0.5f, 0.5f, 0.25f, 0.0f, -0.0625f };
+    for (int t = 0; t < 5; ++t)
+    {
+        EXPECT_EQ (stage.processSample (t == 0 ? 1.0f : 0.0f, 1), expected[t]) << "sample " << t;
+        EXPECT_EQ (stage.processSample (0.0f, 0), 0.0f);
+    }
+
+    stage.clearState();
+    EXPECT_EQ (stage.processSample (2.0f, 1), 1.0f);
+}
+
+TEST (FilterStage, IdentityPassesInputAndTinyOutputsAreFlushedToZero)
+{
+    FilterStage stage;
+    for (const float x : { 0.7f, -3.0e5f, 1e-19f })
+        EXPECT_EQ (stage.processSample (x, 0), x);
+
+    EXPECT_EQ (stage.processSample (1e-21f, 0), 0.0f);
+    EXPECT_EQ (stage.state[2], 0.0f) << "the flushed output is what the history keeps";
+    EXPECT_EQ (stage.state[0], 1e-21f);
+}
