@@ -4,21 +4,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <vector>
 
 namespace
 {
-constexpr double benchRate = 48000.0;
-
-void setFrameCounters (benchmark::State& state, std::size_t blockSize)
-{
-    const auto frames = static_cast<double> (state.iterations()) * static_cast<double> (blockSize);
-    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["x_realtime"] = benchmark::Counter (frames / benchRate, benchmark::Counter::kIsRate);
-}
+constexpr double stageBenchRate = 48000.0;
 
 struct StereoBlock
 {
@@ -26,68 +21,84 @@ struct StereoBlock
     {
         for (std::size_t i = 0; i < size; ++i)
         {
-            left[i] = 0.5f * std::sin (0.01f * static_cast<float> (i));
-            right[i] = 0.5f * std::cos (0.013f * static_cast<float> (i));
+            left[i] = 0.5f * std::sin (0.057f * static_cast<float> (i));
+            right[i] = 0.4f * std::sin (0.131f * static_cast<float> (i));
         }
     }
 
     std::vector<float> left, right;
 };
 
-std::array<FilterStage, 7> makeCascade (float glide)
+using Clock = std::chrono::steady_clock;
+
+// Runs fresh copies of the source through a kernel, so no kernel works on its own output.
+template <typename Kernel>
+double runNanoseconds (const StereoBlock& source, StereoBlock& block, std::size_t numBlocks, Kernel&& kernel)
 {
-    std::array<FilterStage, 7> stages {};
-    for (auto& stage : stages)
+    const auto start = Clock::now();
+    for (std::size_t b = 0; b < numBlocks; ++b)
     {
-        stage.setTarget (designBiquad (BiquadType::bell, 1000.0f, 1.0f, 6.0f, benchRate));
-        stage.snapToTarget();
-        stage.glide = glide;
+        std::copy (source.left.begin(), source.left.end(), block.left.begin());
+        std::copy (source.right.begin(), source.right.end(), block.right.begin());
+        kernel (block);
+        benchmark::ClobberMemory();
     }
-    return stages;
+    return std::chrono::duration<double, std::nano> (Clock::now() - start).count();
 }
 
-// Seven stages in series, gliding every frame as an engine does while a parameter moves.
+// Seven stages in series, every one gliding every frame, as while all of an EQ's settings move.
+// Each iteration also times the same blocks through the seven-biquad reference, so the ratio holds
+// under whatever load the machine carries; only the stages' time is the iteration time.
 void BM_FilterStageCascade7Gliding (benchmark::State& state)
 {
     const auto blockSize = static_cast<std::size_t> (state.range (0));
+    const std::size_t blocksPerIteration = std::max<std::size_t> (1, 4096 / blockSize);
+    const StereoBlock source (blockSize);
     StereoBlock block (blockSize);
-    auto stages = makeCascade (1.0f - std::exp (-1.0f / 480.0f));
 
-    for (auto _ : state)
+    std::array<FilterStage, 7> stages {};
+    for (auto& stage : stages)
     {
-        for (std::size_t t = 0; t < blockSize; ++t)
+        stage.setTarget (designBiquad (BiquadType::bell, 1000.0f, 1.0f, 6.0f, stageBenchRate));
+        stage.glide = 1.0f - std::exp (-1.0f / 480.0f);
+    }
+    const auto glideAndFilter = [&stages] (StereoBlock& b)
+    {
+        for (std::size_t t = 0; t < b.left.size(); ++t)
         {
-            float l = block.left[t], r = block.right[t];
+            float l = b.left[t], r = b.right[t];
             for (auto& stage : stages)
             {
                 stage.advanceGlide();
                 l = stage.processSample (l, 0);
                 r = stage.processSample (r, 1);
             }
-            block.left[t] = l;
-            block.right[t] = r;
+            b.left[t] = l;
+            b.right[t] = r;
         }
-        benchmark::ClobberMemory();
-    }
+    };
 
-    setFrameCounters (state, blockSize);
-}
-
-void BM_ReferenceBiquadCascade7 (benchmark::State& state)
-{
-    const auto blockSize = static_cast<std::size_t> (state.range (0));
-    StereoBlock block (blockSize);
     ReferenceBiquadCascade<7> reference;
+    const auto filterReference = [&reference] (StereoBlock& b)
+    {
+        reference.process (b.left.data(), b.right.data(), static_cast<int> (b.left.size()));
+    };
 
+    double stagesTotal = 0.0, referenceTotal = 0.0;
     for (auto _ : state)
     {
-        reference.process (block.left.data(), block.right.data(), static_cast<int> (blockSize));
-        benchmark::ClobberMemory();
+        const double elapsed = runNanoseconds (source, block, blocksPerIteration, glideAndFilter);
+        referenceTotal += runNanoseconds (source, block, blocksPerIteration, filterReference);
+        stagesTotal += elapsed;
+        state.SetIterationTime (elapsed * 1e-9);
     }
 
-    setFrameCounters (state, blockSize);
+    const auto frames = static_cast<double> (state.iterations()) * static_cast<double> (blocksPerIteration * blockSize);
+    state.counters["ns_per_frame"] = stagesTotal / frames;
+    state.counters["x_realtime"] = 1e9 / (stagesTotal / frames * stageBenchRate);
+    state.counters["reference_ns_per_frame"] = referenceTotal / frames;
+    state.counters["x_reference"] = stagesTotal / referenceTotal;
 }
 } // namespace
 
-BENCHMARK (BM_FilterStageCascade7Gliding)->Arg (64)->Arg (512);
-BENCHMARK (BM_ReferenceBiquadCascade7)->Arg (64)->Arg (512);
+BENCHMARK (BM_FilterStageCascade7Gliding)->Arg (64)->Arg (512)->UseManualTime();

@@ -10,7 +10,6 @@ target_compile_definitions(corvane_juce_settings INTERFACE
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
-    JUCE_MODAL_LOOPS_PERMITTED=0
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     $<$<CONFIG:Debug>:JUCE_DEBUG=1>
     $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1>)
@@ -49,7 +48,9 @@ endfunction()
 
 # The one the plug-ins link.
 corvane_add_juce_library(corvane_juce)
+target_compile_definitions(corvane_juce PUBLIC JUCE_MODAL_LOOPS_PERMITTED=0)
 
 # The one the host-level tests link: the same modules with VST3 hosting switched on.
 corvane_add_juce_library(corvane_juce_host JUCE_PLUGINHOST_VST3=1)
-target_compile_definitions(corvane_juce_host INTERFACE JUCE_PLUGINHOST_VST3=1)
+# A test host pumps the message loop itself while it waits for the plug-in.
+target_compile_definitions(corvane_juce_host INTERFACE JUCE_PLUGINHOST_VST3=1 PUBLIC JUCE_MODAL_LOOPS_PERMITTED=1)

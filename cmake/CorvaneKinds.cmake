@@ -79,11 +79,8 @@ function(corvane_add_all_plugins)
         target_link_options(corvane_${kind}_VST3 PRIVATE
             "LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/vst3-exports.map")
 
-        install(DIRECTORY "$<TARGET_PROPERTY:corvane_${kind}_VST3,JUCE_PLUGIN_ARTEFACT_FILE>"
+        install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:corvane_${kind}_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
             DESTINATION "${CORVANE_VST3_INSTALL_DIR}"
             USE_SOURCE_PERMISSIONS)
-
-        set_property(GLOBAL APPEND PROPERTY CORVANE_BUNDLES
-            "${kind}=$<TARGET_PROPERTY:corvane_${kind}_VST3,JUCE_PLUGIN_ARTEFACT_FILE>")
     endforeach()
 endfunction()

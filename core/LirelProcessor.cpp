@@ -3,6 +3,7 @@
 #include "core/BusLayouts.h"
 #include "core/ParameterLayout.h"
 #include "core/ParameterTables.h"
+#include "editor/LirelEditor.h"
 
 namespace
 {
@@ -34,6 +35,7 @@ juce::AudioProcessor::BusesProperties LirelProcessor::createSidechainBusesProper
 LirelProcessor::LirelProcessor()
     : juce::AudioProcessor (buildInfo.hasSidechain ? createSidechainBusesProperties() : createBusesProperties()),
       valueTreeState (*this, nullptr, juce::Identifier { "PARAMETERS" }, createParameterLayout (parameterTable (buildKind))),
+      compareState (valueTreeState, *this),
       readouts { noReadout, noReadout, noReadout, noReadout }
 {
     rawParameterValues = collectRawParameterValues (*this, valueTreeState);
@@ -61,12 +63,24 @@ void LirelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     processMainBus (mainBus, buffer);
 }
 
+SidechainKey LirelProcessor::sidechainKeyFor (juce::AudioBuffer<float>& hostBuffer, float wantedRaw)
+{
+    const auto numInputBuses = getBusCount (true);
+
+    if (numInputBuses < 2)
+        return selectSidechainKey (wantedRaw, numInputBuses, 0, nullptr, 0);
+
+    const auto sidechain = getBusBuffer (hostBuffer, true, 1);
+    return selectSidechainKey (wantedRaw, numInputBuses, getChannelLayoutOfBus (true, 1).size(),
+                               sidechain.getArrayOfReadPointers(), sidechain.getNumChannels());
+}
+
 bool LirelProcessor::acceptsMidi() const { return false; }
 bool LirelProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* LirelProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new LirelEditor (*this);
 }
 
 bool LirelProcessor::hasEditor() const { return true; }

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "core/BuildKind.h"
+#include "core/BuildEngine.h"
+#include "core/CompareState.h"
+#include "plugins/dynamics/SidechainKey.h"
+#include "plugins/dynamics/compressor/HistoryRing.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -43,15 +46,23 @@ public:
     static constexpr float noReadout = -200.0f;
 
     juce::AudioProcessorValueTreeState valueTreeState;
+    CompareState compareState;
+#if CORVANE_PLUGIN_KIND == 2
+    HistoryRing historyRing;
+#endif
     std::array<std::atomic<float>, 4> readouts;
     std::atomic<bool> resetRequested { false };
     std::vector<std::atomic<float>*> rawParameterValues;
     int readoutCountdown = 0;
+    BuildEngine engine;
 
 private:
     // "Input" and "Output", stereo and enabled; the sidechain form adds a disabled stereo "Sidechain".
     static BusesProperties createBusesProperties();
     static BusesProperties createSidechainBusesProperties();
+
+    // The detector key of a block: the sidechain when it is wanted and the host gave it channels.
+    SidechainKey sidechainKeyFor (juce::AudioBuffer<float>& hostBuffer, float wantedRaw);
 
     // The build's part of the processing frame: the main bus is mono or stereo here.
     void processMainBus (juce::AudioBuffer<float>& mainBus, juce::AudioBuffer<float>& hostBuffer);

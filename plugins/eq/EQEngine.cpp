@@ -47,12 +47,27 @@ bool isActive (const EQDynamicBand& band) noexcept
     return band.enabled && band.rangeDb > 0.0f && band.ratio > 1.0f;
 }
 
-// One glide step; false once the step no longer moves any coefficient.
+// Inside the triangle |a2| < 1, |a1| < 1 + a2; taken in double, as the margins of low sections at
+// high rates are below a float step.
+bool hasStablePoles (const std::array<float, 5>& coefs) noexcept
+{
+    const double a1 = coefs[3], a2 = coefs[4];
+    return a2 < 1.0 && a2 > -1.0 && 1.0 + a1 + a2 > 0.0 && 1.0 - a1 + a2 > 0.0;
+}
+
+// One glide step; false once the stage sits on its target. Each coefficient's step rounds on its
+// own, so in single precision the glide can stall short of the target (by up to 1 / (2 glide)
+// ulps: a high-pass left there passes DC) or, where steps are about an ulp, wander outside the
+// stable region between two stable designs. In both cases the stage lands on its target.
 bool glides (FilterStage& stage) noexcept
 {
     const auto before = stage.coefs;
     stage.advanceGlide();
-    return stage.coefs != before;
+    if (stage.coefs != before && hasStablePoles (stage.coefs))
+        return true;
+
+    stage.snapToTarget();
+    return false;
 }
 
 void glideMasked (FilterStage* filters, std::size_t count, std::uint32_t& gliding) noexcept
@@ -243,93 +258,160 @@ bool EQEngine::isSteady() const noexcept
 
 void EQEngine::process (float* const* channels, std::size_t numSamples, const float* const* sidechain) noexcept
 {
-    for (std::size_t t = 0; t < numSamples; ++t)
-    {
-        if (isSteady())
-        {
-            const auto remaining = numSamples - t;
-            if (numChannels == 2)
-                processSteady<2> (channels, t, remaining);
-            else
-                processSteady<1> (channels, t, remaining);
-
-            // The counter runs on unseen, so the next dynamic update falls where it would have.
-            updateCounter = static_cast<std::int32_t> ((static_cast<std::size_t> (updateCounter) + remaining) % 16);
-            return;
-        }
-
-        processFrame (channels, t, sidechain);
-    }
+    if (numChannels == 2)
+        processBlock<2> (channels, numSamples, sidechain);
+    else
+        processBlock<1> (channels, numSamples, sidechain);
 }
 
-void EQEngine::processFrame (float* const* channels, std::size_t t, const float* const* sidechain) noexcept
+// The per-sample steps sit in this one body, on block-local histories: kept apart from the audio
+// buffers, they need no reloading after each output store.
+template <std::size_t channelCount>
+void EQEngine::processBlock (float* const* channels, std::size_t numSamples, const float* const* sidechain) noexcept
 {
-    std::array<float, 2> dry {};
-    for (std::size_t k = 0; k < numChannels; ++k)
-        dry[k] = sanitised (channels[k][t]);
+    // Solo and the bands can only switch on between blocks.
+    const bool usesSolo = soloActive;
+    const bool usesDetectors = activeBands != 0;
 
-    if (glidingStages != 0)
-        glideMasked (stages.data(), numStages, glidingStages);
+    SectionHistories<numStages, channelCount> cascade;
+    SectionHistories<numSoloFilters, channelCount> solo;
+    SectionHistories<numBells, 2> detectorHistories;
+    cascade.load (stages.data());
+    if (usesSolo)
+        solo.load (soloFilters.data());
+    if (usesDetectors)
+        detectorHistories.load (detectors.data());
 
-    if (activeBands != 0)
+    std::size_t t = 0;
+    for (; t < numSamples && ! isSteady(); ++t)
     {
-        std::array<float, 2> key = dry;
-        std::size_t keyChannels = numChannels;
-        if (sidechain != nullptr)
+        std::array<float, channelCount> dry;
+        for (std::size_t k = 0; k < channelCount; ++k)
+            dry[k] = sanitised (channels[k][t]);
+
+        if (glidingStages != 0)
+            glideMasked (stages.data(), numStages, glidingStages);
+
+        // The detectors listen to the sidechain when there is one, else to the dry input.
+        if (activeBands != 0)
         {
-            key = { sanitised (sidechain[0][t]), sanitised (sidechain[1][t]) };
-            keyChannels = 2;
+            if (sidechain != nullptr)
+            {
+                const std::array<float, 2> key { sanitised (sidechain[0][t]), sanitised (sidechain[1][t]) };
+                for (std::size_t band = 0; band < numBells; ++band)
+                    if ((activeBands & bit (band)) != 0)
+                        detectBand (band, key, detectorHistories);
+            }
+            else
+            {
+                for (std::size_t band = 0; band < numBells; ++band)
+                    if ((activeBands & bit (band)) != 0)
+                        detectBand (band, dry, detectorHistories);
+            }
         }
 
-        for (std::size_t band = 0; band < numBells; ++band)
-            if ((activeBands & bit (band)) != 0)
-                detectBand (band, key.data(), keyChannels);
-    }
+        if (++updateCounter > 15)
+            updateCounter = 0;
 
-    if (++updateCounter > 15)
-        updateCounter = 0;
-
-    if (glidingOutputGain)
-    {
-        const float next = outputGain + (targetOutputGain - outputGain) * outputGlide;
-        glidingOutputGain = next != outputGain;
-        outputGain = next;
-    }
-
-    if (soloActive)
-        glideSolo();
-
-    for (std::size_t k = 0; k < numChannels; ++k)
-    {
-        float y = dry[k];
-        for (auto& stage : stages)
-            y = stage.processSample (y, k);
+        if (glidingOutputGain)
+        {
+            const float next = outputGain + (targetOutputGain - outputGain) * outputGlide;
+            glidingOutputGain = next != outputGain;
+            outputGain = next;
+        }
 
         if (soloActive)
-            y = mixSolo (y, dry[k], k);
+            glideSolo();
 
-        channels[k][t] = y * outputGain;
+        auto y = dry;
+        for (std::size_t s = 0; s < numStages; ++s)
+            cascade.run (s, stages[s].coefs, y);
+
+        // Each solo filter runs on the dry input; the cascade keeps running underneath.
+        if (soloActive)
+        {
+            std::array<std::array<float, channelCount>, numSoloFilters> soloed;
+            for (std::size_t j = 0; j < numSoloFilters; ++j)
+            {
+                soloed[j] = dry;
+                solo.run (j, soloFilters[j].coefs, soloed[j]);
+            }
+
+            const auto& w = soloWeights;
+            for (std::size_t k = 0; k < channelCount; ++k)
+                y[k] = ((((w[0] * y[k] + w[1] * soloed[0][k]) + w[2] * soloed[1][k]) + w[3] * soloed[2][k])
+                        + w[4] * soloed[3][k]) + w[5] * soloed[4][k];
+        }
+
+        for (std::size_t k = 0; k < channelCount; ++k)
+            channels[k][t] = y[k] * outputGain;
+
+        if (soloActive && soloIndex == 0 && soloWeights[0] > 0.99999f)
+        {
+            soloWeights = { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+            soloActive = false;
+        }
     }
 
-    if (soloActive && soloIndex == 0 && soloWeights[0] > 0.99999f)
+    // Nothing moves once steady, so the rest of the block takes the plain cascade.
+    if (t < numSamples)
     {
-        soloWeights = { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
-        soloActive = false;
+        const auto remaining = numSamples - t;
+        processSteady (channels, t, remaining, cascade);
+
+        // The counter runs on unseen, so the next dynamic update falls where it would have.
+        updateCounter = static_cast<std::int32_t> ((static_cast<std::size_t> (updateCounter) + remaining) % 16);
     }
+
+    cascade.store (stages.data());
+    if (usesSolo)
+        solo.store (soloFilters.data());
+    if (usesDetectors)
+        detectorHistories.store (detectors.data());
 }
 
-void EQEngine::detectBand (std::size_t band, const float* input, std::size_t count) noexcept
+template <std::size_t channelCount>
+void EQEngine::processSteady (float* const* channels, std::size_t start, std::size_t count,
+                              SectionHistories<numStages, channelCount>& cascade) const noexcept
 {
-    auto& detector = detectors[band];
-    if ((glidingDetectors & bit (band)) != 0 && ! glides (detector))
+    // Local copies cannot alias the audio, so the compiler keeps them out of memory traffic.
+    auto local = cascade;
+    std::array<std::array<float, 5>, numStages> coefs;
+    for (std::size_t s = 0; s < numStages; ++s)
+        coefs[s] = stages[s].coefs;
+    const float gain = outputGain;
+
+    for (std::size_t t = start; t < start + count; ++t)
+    {
+        std::array<float, channelCount> x;
+        for (std::size_t k = 0; k < channelCount; ++k)
+            x[k] = sanitised (channels[k][t]);
+
+        for (std::size_t s = 0; s < numStages; ++s)
+            local.run (s, coefs[s], x);
+
+        for (std::size_t k = 0; k < channelCount; ++k)
+            channels[k][t] = x[k] * gain;
+    }
+
+    cascade = local;
+}
+
+template <std::size_t keyChannels>
+void EQEngine::detectBand (std::size_t band, const std::array<float, keyChannels>& key,
+                           SectionHistories<numBells, 2>& detectorHistories) noexcept
+{
+    if ((glidingDetectors & bit (band)) != 0 && ! glides (detectors[band]))
         glidingDetectors &= ~bit (band);
 
     // One detector serves both channels, so the louder one drives the band.
+    auto detected = key;
+    detectorHistories.run (band, detectors[band].coefs, detected);
     float peak = 0.0f;
-    for (std::size_t k = 0; k < count; ++k)
-        peak = std::max (peak, std::fabs (detector.processSample (input[k], k)));
+    for (const float y : detected)
+        peak = std::max (peak, std::fabs (y));
 
-    float envelope = EnvelopeFollower::advance (envelopes[band], peak, attackCoefs[band], releaseCoefs[band]);
+    const float envelope = EnvelopeFollower::advance (envelopes[band], peak, attackCoefs[band], releaseCoefs[band]);
     envelopes[band] = envelope < 1e-20f ? 0.0f : envelope;
 
     if (updateCounter == 0)
@@ -365,39 +447,15 @@ void EQEngine::glideSolo() noexcept
     for (std::size_t k = 0; k < soloWeights.size(); ++k)
     {
         const float goal = k == static_cast<std::size_t> (soloIndex) ? 1.0f : 0.0f;
-        const float next = soloWeights[k] + (goal - soloWeights[k]) * soloGlide;
+        float next = soloWeights[k] + (goal - soloWeights[k]) * soloGlide;
+
+        // A stalled weight takes its goal: above about 67 kHz the full-EQ weight would otherwise
+        // stop below 0.99999 and solo would never end.
+        if (next == soloWeights[k])
+            next = goal;
+
         moved = moved || next != soloWeights[k];
         soloWeights[k] = next;
     }
     glidingSoloWeights = moved;
-}
-
-float EQEngine::mixSolo (float cascadeOutput, float input, std::size_t channel) noexcept
-{
-    std::array<float, numSoloFilters> solo {};
-    for (std::size_t j = 0; j < numSoloFilters; ++j)
-        solo[j] = soloFilters[j].processSample (input, channel);
-
-    const auto& w = soloWeights;
-    return ((((w[0] * cascadeOutput + w[1] * solo[0]) + w[2] * solo[1]) + w[3] * solo[2]) + w[4] * solo[3]) + w[5] * solo[4];
-}
-
-template <std::size_t channelCount>
-void EQEngine::processSteady (float* const* channels, std::size_t start, std::size_t count) noexcept
-{
-    // A local copy cannot alias the audio buffers, so the compiler keeps it out of memory traffic.
-    auto local = stages;
-    const float gain = outputGain;
-
-    for (std::size_t t = start; t < start + count; ++t)
-        for (std::size_t k = 0; k < channelCount; ++k)
-        {
-            float y = sanitised (channels[k][t]);
-            for (auto& stage : local)
-                y = stage.processSample (y, k);
-            channels[k][t] = y * gain;
-        }
-
-    for (std::size_t i = 0; i < numStages; ++i)
-        stages[i].state = local[i].state;
 }

@@ -2,6 +2,7 @@
 
 #include "core/dsp/FilterStage.h"
 #include "plugins/eq/EQSettings.h"
+#include "plugins/eq/SectionHistories.h"
 
 #include <array>
 #include <cstddef>
@@ -55,13 +56,16 @@ private:
     void markAllGliding() noexcept;
 
     bool isSteady() const noexcept;
-    void processFrame (float* const* channels, std::size_t t, const float* const* sidechain) noexcept;
-    void detectBand (std::size_t band, const float* input, std::size_t count) noexcept;
+    template <std::size_t channelCount>
+    void processBlock (float* const* channels, std::size_t numSamples, const float* const* sidechain) noexcept;
+    template <std::size_t channelCount>
+    void processSteady (float* const* channels, std::size_t start, std::size_t count,
+                        SectionHistories<numStages, channelCount>& cascade) const noexcept;
+    template <std::size_t keyChannels>
+    void detectBand (std::size_t band, const std::array<float, keyChannels>& key,
+                     SectionHistories<numBells, 2>& detectorHistories) noexcept;
     void updateReduction (std::size_t band) noexcept;
     void glideSolo() noexcept;
-    float mixSolo (float cascadeOutput, float input, std::size_t channel) noexcept;
-    template <std::size_t channelCount>
-    void processSteady (float* const* channels, std::size_t start, std::size_t count) noexcept;
 
     EQSettings settings;
     bool hasSettings = false;

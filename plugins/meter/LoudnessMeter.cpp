@@ -79,7 +79,7 @@ void LoudnessMeter::process (const float* left, const float* right, std::size_t 
         return;
 
     // Runs end wherever an index wraps, a window fills or refreshes, or a gating block ends, so the
-    // per-frame loop itself carries no branches.
+    // per-frame loop decides nothing but its own end.
     while (numFrames > 0)
     {
         const auto runLength = std::min (numFrames, framesUntilNextEvent());

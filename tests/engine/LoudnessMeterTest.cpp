@@ -46,6 +46,7 @@ struct StereoSignal
     std::vector<float> left, right;
 };
 
+// Uniform noise, the right channel louder (the sweep has the louder left), so both peaks are seen.
 StereoSignal makeNoise (std::size_t frames)
 {
     Random random;
@@ -53,18 +54,20 @@ StereoSignal makeNoise (std::size_t frames)
 
     for (std::size_t i = 0; i < frames; ++i)
     {
-        noise.left[i] = static_cast<float> (0.5 * random.bipolar());
-        noise.right[i] = static_cast<float> (0.3 * random.bipolar());
+        noise.left[i] = static_cast<float> (0.3 * random.bipolar());
+        noise.right[i] = static_cast<float> (0.5 * random.bipolar());
     }
 
     return noise;
 }
 
-// A logarithmic sweep from 20 Hz to 20 kHz (or 0.45 of the rate), the right channel 6 dB down.
+// A logarithmic sweep from 40 Hz to 20 kHz (or 0.45 of the rate), the right channel 6 dB down. From
+// 40 Hz up no gating block comes near the relative gate, where gating by bin may differ from the
+// exact gate by design.
 StereoSignal makeSweep (double seconds, double sampleRate)
 {
     const auto frames = framesIn (seconds, sampleRate);
-    const double low = 20.0, high = std::min (20000.0, 0.45 * sampleRate);
+    const double low = 40.0, high = std::min (20000.0, 0.45 * sampleRate);
     const double growth = std::log (high / low);
     StereoSignal sweep { std::vector<float> (frames), std::vector<float> (frames) };
 
@@ -313,7 +316,7 @@ TEST_F (ALoudnessMeter, AgreesWithTheReferenceLibraryOnNoiseAndASweep)
             meter.prepare (sampleRate);
 
             // Off the 100 ms grid, so the windows are compared at arbitrary positions.
-            const std::size_t chunk = 1237;
+            const auto chunk = framesIn (0.1237, sampleRate);
             std::vector<float> interleaved (2 * chunk);
             double momentary = 0.0, shortTerm = 0.0, integrated = 0.0;
 
@@ -516,9 +519,11 @@ TEST_F (ALoudnessMeter, KeepsItsIntegratedValueThroughSilenceAfterProgram)
     LoudnessMeter meter;
     meter.prepare (sampleRate);
     meter.process (noise.left.data(), noise.right.data(), framesIn (5.0, sampleRate));
-    const auto program = meter.getReadout();
 
+    // Once the last block that heard the program has ended, silence adds nothing.
     const std::vector<float> silence (framesIn (8.0, sampleRate));
+    meter.process (silence.data(), silence.data(), framesIn (0.5, sampleRate));
+    const auto program = meter.getReadout();
     meter.process (silence.data(), silence.data(), silence.size());
 
     const auto readout = meter.getReadout();

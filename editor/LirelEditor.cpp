@@ -1,0 +1,217 @@
+#include "editor/LirelEditor.h"
+
+#include "core/BuildKind.h"
+#include "core/CompareState.h"
+#include "core/Preset.h"
+#include "core/PresetApplication.h"
+#include "editor/EditorBuildSettings.h"
+#include "editor/ShellLayout.h"
+#include "editor/ThemeFont.h"
+
+#include <algorithm>
+
+namespace
+{
+const juce::Colour compareOnColour { 0xff168174u };
+const juce::Colour headerTopColour { 0xff183447u };
+const juce::Colour headerRuleColour { 0xff2a414cu };
+
+constexpr int parameterNameLength = 64;
+constexpr int headerGradientEnd = 85;
+constexpr int headerFillHeight = 78;
+constexpr int headerRuleY = 77;
+constexpr int refreshRateHz = 20;
+
+juce::String toString (std::string_view text)
+{
+    return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
+}
+} // namespace
+
+LirelEditor::LirelEditor (LirelProcessor& owner)
+    : juce::AudioProcessorEditor (owner),
+      processor (owner)
+{
+    setLookAndFeel (&theme);
+
+    titleLabel.setText (toString (buildInfo.name), juce::dontSendNotification);
+
+    const auto& presets = getPresets (buildKind);
+    for (std::size_t i = 0; i < presets.size(); ++i)
+        presetBox.addItem (toString (presets[i].name), static_cast<int> (i) + 1);
+
+    const auto hasPresets = ! presets.empty();
+    presetBox.setTextWhenNothingSelected (hasPresets ? "Load preset..." : "No presets");
+    presetBox.setTooltip (hasPresets ? "Choose a starting point; adjust it to the recording"
+                                     : "The meter has no audio settings to preset");
+    presetBox.setEnabled (hasPresets);
+    presetBox.onChange = [this] { presetChosen(); };
+    addAndMakeVisible (presetBox);
+
+    slotAButton.setButtonText ("A");
+    slotBButton.setButtonText ("B");
+    copyButton.setButtonText ("A > B");
+    slotAButton.setTooltip ("Listen to setting A");
+    slotBButton.setTooltip ("Listen to setting B");
+    copyButton.setTooltip ("Copy the current setting to the other slot");
+
+    const auto canCompare = ! processor.compareState.getParameters().empty();
+    for (auto* button : { &slotAButton, &slotBButton, &copyButton })
+    {
+        button->setEnabled (canCompare);
+        button->setColour (juce::TextButton::buttonOnColourId, compareOnColour);
+        addAndMakeVisible (*button);
+    }
+
+    slotAButton.onClick = [this] { slotAClicked(); };
+    slotBButton.onClick = [this] { slotBClicked(); };
+    copyButton.onClick = [this] { copyClicked(); };
+    refreshCompareButtons();
+
+    titleLabel.setFont (visual::themeFont (21.0f, true));
+    addAndMakeVisible (titleLabel);
+
+    subtitleLabel.setText ("CORVANE  /  MIXING & MASTERING", juce::dontSendNotification);
+    subtitleLabel.setFont (visual::themeFont (10.0f, true));
+    subtitleLabel.setColour (juce::Label::textColourId, themePalette::themeAccent);
+    addAndMakeVisible (subtitleLabel);
+
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            addKnob (*ranged);
+
+    const auto& settings = editorBuildSettings (buildKind);
+    helpLabel.setText (toString (settings.helpText), juce::dontSendNotification);
+    helpLabel.setColour (juce::Label::textColourId, themePalette::themeMuted);
+    helpLabel.setFont (visual::themeFont (11.0f, false));
+    addAndMakeVisible (helpLabel);
+
+    // Laid out in every build; only the meter shows it.
+    addChildComponent (resetButton);
+
+    const auto& window = settings.window;
+    setSize (window.width, window.height);
+    setResizeLimits (window.minimumWidth, window.minimumHeight, window.maximumWidth, window.maximumHeight);
+    setResizable (true, true);
+    startTimerHz (refreshRateHz);
+}
+
+LirelEditor::~LirelEditor()
+{
+    setLookAndFeel (nullptr);
+}
+
+void LirelEditor::addKnob (juce::RangedAudioParameter& parameter)
+{
+    const auto name = parameter.getName (parameterNameLength);
+
+    auto caption = std::make_unique<juce::Label>();
+    caption->setText (name, juce::dontSendNotification);
+    caption->setJustificationType (juce::Justification::centred);
+    caption->setFont (visual::themeFont (11.0f, true));
+    caption->setColour (juce::Label::textColourId, themePalette::themeMuted);
+    addAndMakeVisible (*caption);
+
+    // Added before its styling: the slider builds its text box then, with colours from the editor's theme.
+    auto knob = std::make_unique<juce::Slider>();
+    addAndMakeVisible (*knob);
+    knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    knob->setRotaryParameters (juce::MathConstants<float>::pi * 1.25f, juce::MathConstants<float>::pi * 2.75f, true);
+    knob->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 90, 23);
+    knob->setName (name);
+
+    if (const auto unit = parameter.getLabel(); unit.isNotEmpty())
+        knob->setTextValueSuffix (" " + unit);
+
+    knob->setDoubleClickReturnValue (true, parameter.convertFrom0to1 (parameter.getDefaultValue()),
+                                     juce::ModifierKeys::altModifier);
+
+    auto attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+        processor.valueTreeState, parameter.getParameterID(), *knob);
+
+    knobLabels.push_back (std::move (caption));
+    knobs.push_back (std::move (knob));
+    knobAttachments.push_back (std::move (attachment));
+}
+
+void LirelEditor::paint (juce::Graphics& g)
+{
+    const auto width = getWidth();
+
+    g.fillAll (themePalette::themeBackground);
+
+    g.setGradientFill (juce::ColourGradient { headerTopColour, 0.0f, 0.0f,
+                                              themePalette::themeBackground, 0.0f,
+                                              static_cast<float> (headerGradientEnd), false });
+    g.fillRect (0, 0, width, std::min (getHeight(), headerFillHeight));
+
+    g.setColour (headerRuleColour);
+    g.drawHorizontalLine (headerRuleY, 0.0f, static_cast<float> (width));
+}
+
+void LirelEditor::resized()
+{
+    const auto layout = layoutShell (getWidth(), getHeight(), static_cast<int> (knobs.size()),
+                                     buildKind == PluginKind::compressor);
+    const auto& header = layout.header;
+
+    subtitleLabel.setBounds (header.subtitle);
+    presetBox.setBounds (header.presetBox);
+    copyButton.setBounds (header.copy);
+    slotBButton.setBounds (header.slotB);
+    slotAButton.setBounds (header.slotA);
+    titleLabel.setBounds (header.title);
+
+    helpLabel.setBounds (layout.help);
+    resetButton.setBounds (layout.reset);
+
+    for (std::size_t i = 0; i < knobs.size(); ++i)
+    {
+        knobLabels[i]->setBounds (layout.knobs[i].caption);
+        knobs[i]->setBounds (layout.knobs[i].knob);
+    }
+}
+
+void LirelEditor::timerCallback()
+{
+    // A restored state can change the active slot behind the editor's back.
+    refreshCompareButtons();
+}
+
+void LirelEditor::refreshCompareButtons()
+{
+    const auto active = processor.compareState.getActiveSlot();
+
+    slotAButton.setToggleState (active != CompareState::slotB, juce::dontSendNotification);
+    slotBButton.setToggleState (active == CompareState::slotB, juce::dontSendNotification);
+    copyButton.setButtonText (active == CompareState::slotB ? "B > A" : "A > B");
+}
+
+void LirelEditor::presetChosen()
+{
+    const auto id = presetBox.getSelectedId();
+    const auto& presets = getPresets (buildKind);
+
+    if (id > 0 && static_cast<std::size_t> (id) <= presets.size())
+        applyPreset (processor.valueTreeState, presets[static_cast<std::size_t> (id) - 1]);
+
+    presetBox.setSelectedId (0, juce::dontSendNotification);
+}
+
+void LirelEditor::slotAClicked()
+{
+    processor.compareState.switchSlot (CompareState::slotA);
+    refreshCompareButtons();
+}
+
+void LirelEditor::slotBClicked()
+{
+    processor.compareState.switchSlot (CompareState::slotB);
+    refreshCompareButtons();
+}
+
+void LirelEditor::copyClicked()
+{
+    processor.compareState.copyToOtherSlot();
+    refreshCompareButtons();
+}

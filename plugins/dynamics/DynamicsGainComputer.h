@@ -1,0 +1,30 @@
+#pragma once
+
+// Gain-computer pieces shared by the compressor, the gate and the curve view that draws them.
+
+// exp(-1 / (t * 0.001 * fs)) for a time of t milliseconds, with fs in single precision; 0 (an
+// instant move) when t is not positive.
+float timeCoefficient (float timeMs, double sampleRate) noexcept;
+
+// One step of a reduction s toward a target t with coefficient a; tiny reductions land on 0.
+inline float smoothReduction (float s, float t, float a) noexcept
+{
+    s = (s - t) * a + t;
+    return s < 1e-6f ? 0.0f : s;
+}
+
+// Reduction in dB for a level `over` dB above the threshold, with a quadratic knee of width
+// kneeDb centred on the threshold; a knee of 1e-4 dB or less is a hard knee.
+inline float softKneeReduction (float over, float kneeDb, float ratio) noexcept
+{
+    const float halfKnee = kneeDb / 2.0f;
+    const float slope = 1.0f - 1.0f / ratio;
+
+    if (kneeDb > 1e-4f && -halfKnee < over && over < halfKnee)
+    {
+        const float intoKnee = over + halfKnee;
+        return intoKnee * intoKnee * slope / (2.0f * kneeDb);
+    }
+
+    return over >= halfKnee ? slope * over : 0.0f;
+}

@@ -1,0 +1,102 @@
+-- What Ardour must report for each module and what it must hear.
+--
+-- parameters: the count Ardour lists, the wrapper's own "Bypass" included.
+-- defaults, set: { parameter name, normalised value } as Ardour reports VST3 parameters. Set values
+--   sit on the parameter's step: the plug-in snaps others and the reloaded session holds the snapped one.
+-- level: output peak minus input peak in dB on both channels once `set` is applied. The input is the
+--   dummy backend's "Sine Wave 1K, 1/3 Oct" device: 397 Hz left, 500 Hz right, both at -18 dBFS.
+-- latency: the samples Ardour reports for the module at 48 kHz.
+-- Modules whose engine is not built yet pass audio through: level 0.
+return {
+    eq = {
+        name = "Corvane EQ",
+        parameters = 36,
+        defaults = { { "Output", 0.5 }, { "Low shelf gain", 0.5 }, { "Band 1 threshold", 56 / 80 },
+                     { "Dynamic detector", 0 } },
+        set = { { "Output", 0.375 },              -- -6 dB
+                { "Band 2 threshold", 0.5 } },    -- -40 dBFS, band off
+        level = 0,
+        latency = 0,
+    },
+    compressor = {
+        name = "Corvane Compressor",
+        parameters = 11,
+        defaults = { { "Threshold", 62 / 80 }, { "Ratio", 0 }, { "Makeup", 0.5 }, { "Mix", 1 } },
+        set = { { "Threshold", 0.5 },             -- -40 dB
+                { "Ratio", 0.5 } },               -- 10.5:1
+        level = 0,
+        latency = 0,
+    },
+    gate = {
+        name = "Corvane Gate",
+        parameters = 11,
+        defaults = { { "Threshold", 0.5 }, { "Range", 0 }, { "Ratio", 3 / 19 }, { "Stereo link", 1 } },
+        set = { { "Threshold", 1 },               -- 0 dB: the sine stays below it
+                { "Range", 0.5 } },               -- 40 dB
+        level = 0,
+        latency = 0,
+    },
+    deesser = {
+        name = "Corvane De-esser",
+        parameters = 10,
+        defaults = { { "Threshold", 56 / 80 }, { "Ratio", 3 / 19 }, { "Max reduction", 0 },
+                     { "Detection", 0 } },
+        set = { { "Threshold", 0 },               -- -80 dB
+                { "Max reduction", 0.5 } },       -- 12 dB
+        level = 0,
+        latency = 0,
+    },
+    limiter = {
+        name = "Corvane Limiter",
+        parameters = 5,
+        defaults = { { "Input gain", 0 }, { "Ceiling", 1 }, { "Release", 90 / 990 }, { "Peak mode", 0 } },
+        set = { { "Input gain", 0.5 },            -- +12 dB: peaks at -6 dBFS
+                { "Ceiling", 0.5 } },             -- -10 dB
+        level = 0,
+        latency = 0,
+    },
+    meter = {
+        name = "Corvane Meter",
+        parameters = 1,
+        defaults = {},
+        set = {},
+        level = 0,
+        latency = 0,
+    },
+    reverb = {
+        name = "Corvane Reverb",
+        parameters = 9,
+        defaults = { { "Type", 1 / 3 }, { "Pre-delay", 20 / 250 }, { "Width", 100 / 150 }, { "Mix", 0.25 } },
+        set = { { "Mix", 0 },                     -- dry only
+                { "Type", 1 } },                  -- Spring
+        level = 0,
+        latency = 0,
+    },
+    delay = {
+        name = "Corvane Delay",
+        parameters = 11,
+        defaults = { { "Feedback", 30 / 95 }, { "Mode", 0 }, { "Drive", 0 }, { "Mix", 0.25 } },
+        set = { { "Mix", 0 },                     -- dry only
+                { "Mode", 1 } },                  -- Ping-pong
+        level = 0,
+        latency = 0,
+    },
+    saturation = {
+        name = "Corvane Saturation",
+        parameters = 7,
+        defaults = { { "Mode", 0 }, { "Drive", 0 }, { "Mix", 1 }, { "Output", 0.5 }, { "Auto gain", 1 } },
+        set = { { "Drive", 0.5 },                 -- 12 dB, auto gain on
+                { "Output", 0.375 } },            -- -6 dB
+        level = 0,
+        latency = 0,
+    },
+    width = {
+        name = "Corvane Width",
+        parameters = 7,
+        defaults = { { "Width", 0.5 }, { "Doubler", 0 }, { "Output", 0.5 }, { "Mono below (0 = off)", 0 } },
+        set = { { "Output", 0.375 },              -- -6 dB
+                { "Doubler delay", 0.5 } },       -- 22.5 ms, doubler off
+        level = 0,
+        latency = 0,
+    },
+}

@@ -1,0 +1,50 @@
+#include "editor/LirelEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+TEST (EditorLifetime, opensAndClosesManyTimesWhileAudioRuns)
+{
+    constexpr int blockSize = 256;
+    LirelProcessor processor;
+    processor.setPlayConfigDetails (2, 2, 48000.0, blockSize);
+    processor.prepareToPlay (48000.0, blockSize);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio { [&]
+    {
+        juce::AudioBuffer<float> buffer { processor.getTotalNumInputChannels(), blockSize };
+        juce::MidiBuffer midi;
+        float phase = 0.0f;
+
+        while (running.load())
+        {
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (channel, i, 0.25f * std::sin (phase + 0.05f * static_cast<float> (i)));
+
+            phase += 0.05f * blockSize;
+            processor.processBlock (buffer, midi);
+            blocks.fetch_add (1);
+        }
+    } };
+
+    for (int round = 0; round < 60; ++round)
+    {
+        auto editor = std::make_unique<LirelEditor> (processor);
+        editor->setSize (editor->getWidth() + round % 7, editor->getHeight() + round % 5);
+        editor->timerCallback();
+        [[maybe_unused]] const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+    }
+
+    running.store (false);
+    audio.join();
+    processor.releaseResources();
+
+    EXPECT_GT (blocks.load(), 0);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/PluginKind.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+// One run of noise through the hosted module, as the output check sees it. The input holds every
+// enabled input channel (the main bus, then the sidechain), the output every output channel.
+struct ProcessedAudio
+{
+    const juce::AudioBuffer<float>& input;
+    const juce::AudioBuffer<float>& output;
+    double sampleRate;
+    int latencySamples;
+};
+
+// What a host sees of a module beyond its parameter table and kind info.
+struct HostExpectations
+{
+    PluginKind kind;
+    std::string_view pluginCode;
+    int (*latencySamples) (double sampleRate);
+    double (*tailSeconds) (double sampleRate); // as the host sees it: whole samples at the rate
+    testing::AssertionResult (*checkOutput) (const ProcessedAudio& audio);
+};
+
+const HostExpectations& hostExpectations (PluginKind kind);
+
+// What the host's bypass must give in every module: the main input, late by the reported latency.
+testing::AssertionResult outputIsInputDelayedByLatency (const ProcessedAudio& audio);
