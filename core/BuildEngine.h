@@ -2,6 +2,7 @@
 
 #include "core/BuildKind.h"
 #include "plugins/dynamics/compressor/CompressorEngine.h"
+#include "plugins/eq/EQEngine.h"
 #include "plugins/meter/LoudnessMeter.h"
 
 // Modules whose engine is not wired in yet carry none and pass their audio through.
@@ -13,6 +14,12 @@ template <PluginKind kind>
 struct EngineFor
 {
     using Type = NoEngine;
+};
+
+template <>
+struct EngineFor<PluginKind::eq>
+{
+    using Type = EQEngine;
 };
 
 template <>

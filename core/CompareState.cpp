@@ -300,7 +300,7 @@ CompareState::Snapshot CompareState::getSnapshot() const
     return { slots, activeSlot, switching, changeCounter };
 }
 
-int CompareState::indexOf (const juce::var& paramID) const noexcept
+int CompareState::indexOf (const juce::var& paramID) const
 {
     const auto text = paramID.toString();
 
@@ -335,33 +335,36 @@ juce::ValueTree CompareState::createCompareTree (int active, const std::array<st
     return compare;
 }
 
-// Only what the parameter state itself keeps goes back into it: one "PARAM" per known parameter,
-// first occurrence, in the tree's order, holding the sanitised value. Anything else a blob carried
-// (the compare child, foreign children, extra properties) would otherwise live on in the
-// parameter state and be saved again.
+// Only what the parameter state itself keeps goes back into it: one "PARAM" per parameter with its
+// sanitised value, those the tree names first and in its order, then the rest at their defaults.
+// Given the tree as it came, the parameter state would apply any child that carries a parameter's
+// id, whatever its type or value, keep whatever else the blob held and save it again, and save a
+// missing parameter that was already at its default without a value.
 juce::ValueTree CompareState::createRestoredTree (const juce::ValueTree& tree, const std::vector<float>& values) const
 {
     juce::ValueTree restored { stateType };
     std::vector<bool> written (parameters.size(), false);
 
+    const auto append = [&] (std::size_t index)
+    {
+        written[index] = true;
+        const auto& entry = parameters[index];
+        restored.appendChild (juce::ValueTree { paramType, { { idProperty, entry.paramID },
+                                                             { valueProperty, entry.parameter->convertFrom0to1 (values[index]) } } },
+                              nullptr);
+    };
+
     for (const auto& child : tree)
     {
-        if (! child.hasType (paramType))
-            continue;
+        const auto index = child.hasType (paramType) ? indexOf (child.getProperty (idProperty)) : -1;
 
-        const auto index = indexOf (child.getProperty (idProperty));
-
-        if (index < 0 || written[static_cast<std::size_t> (index)])
-            continue;
-
-        written[static_cast<std::size_t> (index)] = true;
-        const auto& entry = parameters[static_cast<std::size_t> (index)];
-
-        juce::ValueTree param { paramType };
-        param.setProperty (idProperty, entry.paramID, nullptr);
-        param.setProperty (valueProperty, entry.parameter->convertFrom0to1 (values[static_cast<std::size_t> (index)]), nullptr);
-        restored.appendChild (param, nullptr);
+        if (index >= 0 && ! written[static_cast<std::size_t> (index)])
+            append (static_cast<std::size_t> (index));
     }
+
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        if (! written[i])
+            append (i);
 
     return restored;
 }

@@ -68,7 +68,7 @@ public:
     Snapshot getSnapshot() const;
 
 private:
-    int indexOf (const juce::var& paramID) const noexcept;
+    int indexOf (const juce::var& paramID) const;
     juce::ValueTree createCompareTree (int active, const std::array<std::vector<float>, 2>& slotValues) const;
     juce::ValueTree createRestoredTree (const juce::ValueTree& tree, const std::vector<float>& values) const;
 

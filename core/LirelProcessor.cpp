@@ -3,6 +3,7 @@
 #include "core/BusLayouts.h"
 #include "core/ParameterLayout.h"
 #include "core/ParameterTables.h"
+#include "core/StateBlob.h"
 #include "editor/LirelEditor.h"
 
 namespace
@@ -32,8 +33,16 @@ juce::AudioProcessor::BusesProperties LirelProcessor::createSidechainBusesProper
     return createBusesProperties().withInput ("Sidechain", juce::AudioChannelSet::stereo(), false);
 }
 
+juce::AudioProcessor::BusesProperties LirelProcessor::createBuildBusesProperties()
+{
+    if constexpr (buildInfo.hasSidechain)
+        return createSidechainBusesProperties();
+    else
+        return createBusesProperties();
+}
+
 LirelProcessor::LirelProcessor()
-    : juce::AudioProcessor (buildInfo.hasSidechain ? createSidechainBusesProperties() : createBusesProperties()),
+    : juce::AudioProcessor (createBuildBusesProperties()),
       valueTreeState (*this, nullptr, juce::Identifier { "PARAMETERS" }, createParameterLayout (parameterTable (buildKind))),
       compareState (valueTreeState, *this),
       readouts { noReadout, noReadout, noReadout, noReadout }
@@ -98,20 +107,20 @@ void LirelProcessor::changeProgramName (int, const juce::String&) {}
 
 void LirelProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
-    if (const auto xml = valueTreeState.copyState().createXml())
-        copyXmlToBinary (*xml, destination);
+    writeStateBlob (compareState, destination);
 }
 
 void LirelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (valueTreeState.state.getType()))
-            valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+    readStateBlob (compareState, data, sizeInBytes);
 }
 
 bool LirelProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 {
-    return buildInfo.hasSidechain ? isSidechainLayoutSupported (layout) : isPlainLayoutSupported (layout);
+    if constexpr (buildInfo.hasSidechain)
+        return isSidechainLayoutSupported (layout);
+    else
+        return isPlainLayoutSupported (layout);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -4,6 +4,7 @@
 #include "core/CompareState.h"
 #include "plugins/dynamics/SidechainKey.h"
 #include "plugins/dynamics/compressor/HistoryRing.h"
+#include "plugins/eq/SpectrumTap.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -47,6 +48,11 @@ public:
 
     juce::AudioProcessorValueTreeState valueTreeState;
     CompareState compareState;
+#if CORVANE_PLUGIN_KIND == 1
+    SpectrumTap spectrumTap;
+    std::atomic<std::int32_t> soloIndex { 0 };
+    std::array<std::atomic<float>, 3> dynamicReductions { 0.0f, 0.0f, 0.0f };
+#endif
 #if CORVANE_PLUGIN_KIND == 2
     HistoryRing historyRing;
 #endif
@@ -60,6 +66,7 @@ private:
     // "Input" and "Output", stereo and enabled; the sidechain form adds a disabled stereo "Sidechain".
     static BusesProperties createBusesProperties();
     static BusesProperties createSidechainBusesProperties();
+    static BusesProperties createBuildBusesProperties();
 
     // The detector key of a block: the sidechain when it is wanted and the host gave it channels.
     SidechainKey sidechainKeyFor (juce::AudioBuffer<float>& hostBuffer, float wantedRaw);

@@ -6,6 +6,53 @@
 
 namespace
 {
+// No NUL, no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isStrictUtf8 (std::string_view text) noexcept
+{
+    for (std::size_t position = 0; position < text.size();)
+    {
+        const auto lead = static_cast<std::uint8_t> (text[position]);
+
+        if (lead < 0x80)
+        {
+            if (lead == 0)
+                return false;
+
+            ++position;
+            continue;
+        }
+
+        std::size_t extra = 0;
+        std::uint32_t minimum = 0;
+        std::uint32_t codePoint = 0;
+
+        if (lead >= 0xc2 && lead <= 0xdf)      { extra = 1; minimum = 0x80;    codePoint = lead & 0x1fu; }
+        else if (lead >= 0xe0 && lead <= 0xef) { extra = 2; minimum = 0x800;   codePoint = lead & 0x0fu; }
+        else if (lead >= 0xf0 && lead <= 0xf4) { extra = 3; minimum = 0x10000; codePoint = lead & 0x07u; }
+        else return false;
+
+        if (text.size() - position <= extra)
+            return false;
+
+        for (std::size_t i = 1; i <= extra; ++i)
+        {
+            const auto next = static_cast<std::uint8_t> (text[position + i]);
+
+            if ((next & 0xc0u) != 0x80u)
+                return false;
+
+            codePoint = (codePoint << 6) | (next & 0x3fu);
+        }
+
+        if (codePoint < minimum || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+            return false;
+
+        position += extra + 1;
+    }
+
+    return true;
+}
+
 class Scanner
 {
 public:
@@ -13,12 +60,16 @@ public:
 
     std::optional<int> run() noexcept
     {
+        // Checked over the whole text, instructions and end tags included: the parser's decoder
+        // misreads malformed sequences, and an overlong '<' or '"' would read as markup to it.
+        if (! isStrictUtf8 (text))
+            return std::nullopt;
+
         while (position < text.size())
         {
-            const auto ok = text[position] == '<' ? readMarkup()
-                          : text[position] == '&' ? readEntity()
-                                                  : readCharacter();
-            if (! ok)
+            if (text[position] == '<' ? ! readMarkup()
+              : text[position] == '&' ? ! readEntity()
+                                      : ! skipCharacter())
                 return std::nullopt;
         }
 
@@ -83,6 +134,12 @@ private:
         return true;
     }
 
+    bool skipCharacter() noexcept
+    {
+        ++position;
+        return true;
+    }
+
     void skipSpaces() noexcept
     {
         while (isSpace (peek()))
@@ -97,41 +154,6 @@ private:
             ++position;
 
         return position > start;
-    }
-
-    // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. An overlong form of
-    // '<' or '"' would otherwise read as markup to a decoder that accepts it.
-    bool readCharacter() noexcept
-    {
-        const auto lead = static_cast<std::uint8_t> (text[position]);
-
-        if (lead < 0x80)
-        {
-            ++position;
-            return lead != 0;
-        }
-
-        int extra = 0;
-        std::uint32_t minimum = 0;
-        std::uint32_t codePoint = 0;
-
-        if (lead >= 0xc2 && lead <= 0xdf)      { extra = 1; minimum = 0x80;    codePoint = lead & 0x1fu; }
-        else if (lead >= 0xe0 && lead <= 0xef) { extra = 2; minimum = 0x800;   codePoint = lead & 0x0fu; }
-        else if (lead >= 0xf0 && lead <= 0xf4) { extra = 3; minimum = 0x10000; codePoint = lead & 0x07u; }
-        else return false;
-
-        for (int i = 1; i <= extra; ++i)
-        {
-            const auto next = static_cast<std::uint8_t> (peek (static_cast<std::size_t> (i)));
-
-            if ((next & 0xc0u) != 0x80u)
-                return false;
-
-            codePoint = (codePoint << 6) | (next & 0x3fu);
-        }
-
-        position += static_cast<std::size_t> (extra) + 1;
-        return codePoint >= minimum && codePoint <= 0x10ffff && (codePoint < 0xd800 || codePoint > 0xdfff);
     }
 
     bool readEntity() noexcept
@@ -178,8 +200,9 @@ private:
 
         while (position < text.size() && text[position] != quote)
         {
-            const auto ok = text[position] == '&' ? readEntity() : readCharacter();
-            if (! ok)
+            if (text[position] != '&')
+                ++position;
+            else if (! readEntity())
                 return false;
         }
 

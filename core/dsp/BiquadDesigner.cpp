@@ -64,7 +64,7 @@ BiquadCoefficients designBiquad (BiquadType type, float frequencyHz, float q, fl
         case BiquadType::lowShelf:
         case BiquadType::highShelf:
         {
-            // The cookbook's 2 sqrt(A) alpha at shelf slope 1.
+            // The shelf term 2 sqrt(A) alpha at a shelf slope of 1.
             const float r = ((std::sqrt (2.0f) * s) * 0.5f) * (2.0f * std::sqrt (A));
             raw = shelf (type == BiquadType::lowShelf, A, c, r);
             break;

@@ -264,10 +264,27 @@ void EQEngine::process (float* const* channels, std::size_t numSamples, const fl
         processBlock<1> (channels, numSamples, sidechain);
 }
 
-// The per-sample steps sit in this one body, on block-local histories: kept apart from the audio
-// buffers, they need no reloading after each output store.
 template <std::size_t channelCount>
 void EQEngine::processBlock (float* const* channels, std::size_t numSamples, const float* const* sidechain) noexcept
+{
+    const std::size_t changingUntil = isSteady() ? 0 : processChanging<channelCount> (channels, numSamples, sidechain);
+
+    // Nothing moves once steady, so the rest of the block takes the plain cascade.
+    if (changingUntil < numSamples)
+    {
+        const auto remaining = numSamples - changingUntil;
+        processSteady<channelCount> (channels, changingUntil, remaining);
+
+        // The counter runs on unseen, so the next dynamic update falls where it would have.
+        updateCounter = static_cast<std::int32_t> ((static_cast<std::size_t> (updateCounter) + remaining) % 16);
+    }
+}
+
+// Every per-sample step, until nothing glides, no band listens and solo is off. The steps sit in
+// this one body, on histories local to it: kept apart from the audio buffers, they need no
+// reloading after each output store.
+template <std::size_t channelCount>
+std::size_t EQEngine::processChanging (float* const* channels, std::size_t numSamples, const float* const* sidechain) noexcept
 {
     // Solo and the bands can only switch on between blocks.
     const bool usesSolo = soloActive;
@@ -353,29 +370,20 @@ void EQEngine::processBlock (float* const* channels, std::size_t numSamples, con
         }
     }
 
-    // Nothing moves once steady, so the rest of the block takes the plain cascade.
-    if (t < numSamples)
-    {
-        const auto remaining = numSamples - t;
-        processSteady (channels, t, remaining, cascade);
-
-        // The counter runs on unseen, so the next dynamic update falls where it would have.
-        updateCounter = static_cast<std::int32_t> ((static_cast<std::size_t> (updateCounter) + remaining) % 16);
-    }
-
     cascade.store (stages.data());
     if (usesSolo)
         solo.store (soloFilters.data());
     if (usesDetectors)
         detectorHistories.store (detectors.data());
+    return t;
 }
 
 template <std::size_t channelCount>
-void EQEngine::processSteady (float* const* channels, std::size_t start, std::size_t count,
-                              SectionHistories<numStages, channelCount>& cascade) const noexcept
+void EQEngine::processSteady (float* const* channels, std::size_t start, std::size_t count) noexcept
 {
     // Local copies cannot alias the audio, so the compiler keeps them out of memory traffic.
-    auto local = cascade;
+    SectionHistories<numStages, channelCount> local;
+    local.load (stages.data());
     std::array<std::array<float, 5>, numStages> coefs;
     for (std::size_t s = 0; s < numStages; ++s)
         coefs[s] = stages[s].coefs;
@@ -394,7 +402,7 @@ void EQEngine::processSteady (float* const* channels, std::size_t start, std::si
             channels[k][t] = x[k] * gain;
     }
 
-    cascade = local;
+    local.store (stages.data());
 }
 
 template <std::size_t keyChannels>

@@ -59,8 +59,9 @@ private:
     template <std::size_t channelCount>
     void processBlock (float* const* channels, std::size_t numSamples, const float* const* sidechain) noexcept;
     template <std::size_t channelCount>
-    void processSteady (float* const* channels, std::size_t start, std::size_t count,
-                        SectionHistories<numStages, channelCount>& cascade) const noexcept;
+    std::size_t processChanging (float* const* channels, std::size_t numSamples, const float* const* sidechain) noexcept;
+    template <std::size_t channelCount>
+    void processSteady (float* const* channels, std::size_t start, std::size_t count) noexcept;
     template <std::size_t keyChannels>
     void detectBand (std::size_t band, const std::array<float, keyChannels>& key,
                      SectionHistories<numBells, 2>& detectorHistories) noexcept;
@@ -87,8 +88,8 @@ private:
     float outputGlide = 0.002f;
     float soloGlide = 0.004f;
 
-    // Once a glide step leaves a value unchanged it can never change it again until the target
-    // moves, so settled values skip the step: the output stays bit for bit the same.
+    // What still glides. A filter that has landed on its target, or a gain whose step has stopped
+    // moving it, would not change under further steps, so those steps are skipped.
     std::uint32_t glidingStages = 0;
     std::uint32_t glidingDetectors = 0;
     std::uint32_t glidingSoloFilters = 0;

@@ -15,7 +15,7 @@ return {
                      { "Dynamic detector", 0 } },
         set = { { "Output", 0.375 },              -- -6 dB
                 { "Band 2 threshold", 0.5 } },    -- -40 dBFS, band off
-        level = 0,
+        level = -6,                               -- the output gain alone: every other section is flat
         latency = 0,
     },
     compressor = {
@@ -24,7 +24,7 @@ return {
         defaults = { { "Threshold", 62 / 80 }, { "Ratio", 0 }, { "Makeup", 0.5 }, { "Mix", 1 } },
         set = { { "Threshold", 0.5 },             -- -40 dB
                 { "Ratio", 0.5 } },               -- 10.5:1
-        level = 0,
+        level = -19.3,                    -- 19.9 dB on the static curve; the smoothed reduction lags the crests
         latency = 0,
     },
     gate = {

@@ -66,6 +66,9 @@ TEST (XmlNestingScan, MeasuresPlainMarkupAndRefusesWhatItCannotVouchFor)
         { "an overlong '<'", "<a>\xC0\xBC" "b></a>", std::nullopt },
         { "a stray continuation byte", "<a>\x80</a>", std::nullopt },
         { "an encoded surrogate", "<a>\xED\xA0\x80</a>", std::nullopt },
+        { "a malformed byte inside an instruction", "<?xml version=\"1.\xFF\"?><a/>", std::nullopt },
+        { "a malformed byte inside an end tag", "<a></a\xFF>", std::nullopt },
+        { "a sequence cut at the end", "<a/>\xE2\x82", std::nullopt },
         { "two-, three- and four-byte characters", "<a x=\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5\"/>", 1 },
     };
 

@@ -521,7 +521,7 @@ TEST (CompressorEngine, MatchesTheSampleBySampleFormulasBitForBit)
 {
     const CompressorSettings first { -30.0f, 6.0f, 2.0f, 150.0f, 9.0f, 4.0f, 0.7f, 150.0f, 0.5f };
     const CompressorSettings second { -12.0f, 2.5f, 0.3f, 40.0f, 0.0f, -3.0f, 1.0f, 0.0f, 1.0f };
-    const auto keySignal = noise (3000, 7);
+    const auto keySignal = noise (8000, 7);
     const std::array<const float*, 2> key { keySignal.channels[0].data(), nullptr };
 
     for (const int numChannels : { 1, 2 })
@@ -530,7 +530,7 @@ TEST (CompressorEngine, MatchesTheSampleBySampleFormulasBitForBit)
         {
             auto engine = preparedEngine (first);
             PlainCompressor plain (first, testRate);
-            auto signal = noise (3000, 8);
+            auto signal = noise (8000, 8);
             signal.channels[0][77] = std::numeric_limits<float>::quiet_NaN();
             signal.channels[1][1500] = 2.0e9f;
             // Quiet stretches, where reductions and levels repeat.
@@ -540,7 +540,7 @@ TEST (CompressorEngine, MatchesTheSampleBySampleFormulasBitForBit)
 
             for (std::size_t start = 0; start < signal.size(); start += 1000)
             {
-                // New settings halfway through: the smoothers glide while the audio runs.
+                // New settings after the first chunk: the smoothers glide, then stall or land.
                 const auto& settings = start < 1000 ? first : second;
                 engine.setParameters (settings);
                 plain.settings = settings;

@@ -1,6 +1,8 @@
 #include "host/HostExpectations.h"
 
 #include <array>
+#include <cmath>
+#include <vector>
 
 namespace
 {
@@ -12,17 +14,60 @@ testing::AssertionResult outputEqualsInput (const ProcessedAudio& audio)
     return outputIsInputDelayedByLatency ({ audio.input, audio.output, audio.sampleRate, 0 });
 }
 
+// The EQ's 0 dB sections are flat only to their rounding, which their poles near z = 1 amplify.
+testing::AssertionResult outputEqualsInputWithinRounding (const ProcessedAudio& audio)
+{
+    constexpr float tolerance = 2.0e-4f;
+
+    if (audio.output.getNumChannels() > audio.input.getNumChannels() || audio.output.getNumSamples() != audio.input.getNumSamples())
+        return outputEqualsInput (audio);
+
+    for (int channel = 0; channel < audio.output.getNumChannels(); ++channel)
+        for (int sample = 0; sample < audio.output.getNumSamples(); ++sample)
+            if (std::fabs (audio.output.getSample (channel, sample) - audio.input.getSample (channel, sample)) > tolerance)
+                return testing::AssertionFailure() << "channel " << channel << ", sample " << sample << ": "
+                                                   << audio.output.getSample (channel, sample) << " where "
+                                                   << audio.input.getSample (channel, sample) << " was expected";
+
+    return testing::AssertionSuccess();
+}
+
+std::vector<SteadyCase> noSteadyCases() { return {}; }
+
+// The default ratio of 1 passes noise through; these set a real curve. 0.01 dB leaves room for
+// the smoothed reduction, which stops a few thousandths of a dB short of its target in single precision.
+std::vector<SteadyCase> compressorCases()
+{
+    const std::vector<HostSetting> fourToOne { { "threshold", -18.0f }, { "ratio", 4.0f }, { "knee", 6.0f } };
+    auto withKey = [fourToOne] (float external)
+    {
+        auto settings = fourToOne;
+        settings.push_back ({ "external", external });
+        return settings;
+    };
+
+    return {
+        { "12 dB over the threshold at 4:1", fourToOne, false, -6.0f, 0.0f, -9.0f, 0.01f },
+        { "at the threshold, inside the 6 dB knee", fourToOne, false, -18.0f, 0.0f, -0.5625f, 0.01f },
+        { "20 dB over a hard knee at 2:1 with 3 dB makeup",
+          { { "threshold", -30.0f }, { "ratio", 2.0f }, { "knee", 0.0f }, { "makeup", 3.0f } },
+          false, -10.0f, 0.0f, -7.0f, 0.01f },
+        { "a loud key over a quiet input", withKey (1.0f), true, -40.0f, -6.0f, -9.0f, 0.01f },
+        { "a loud key with the external key off", withKey (0.0f), true, -40.0f, -6.0f, 0.0f, 0.01f },
+    };
+}
+
 constexpr std::array<HostExpectations, 10> expectations {{
-    { PluginKind::eq,         "CvEq", noLatency, noTail, outputEqualsInput },
-    { PluginKind::compressor, "CvCo", noLatency, noTail, outputEqualsInput },
-    { PluginKind::gate,       "CvGa", noLatency, noTail, outputEqualsInput },
-    { PluginKind::deEsser,    "CvDe", noLatency, noTail, outputEqualsInput },
-    { PluginKind::limiter,    "CvLi", noLatency, noTail, outputEqualsInput },
-    { PluginKind::meter,      "CvMe", noLatency, noTail, outputEqualsInput },
-    { PluginKind::reverb,     "CvRv", noLatency, noTail, outputEqualsInput },
-    { PluginKind::delay,      "CvDl", noLatency, noTail, outputEqualsInput },
-    { PluginKind::saturation, "CvSa", noLatency, noTail, outputEqualsInput },
-    { PluginKind::width,      "CvWd", noLatency, noTail, outputEqualsInput },
+    { PluginKind::eq,         "CvEq", noLatency, noTail, outputEqualsInputWithinRounding, noSteadyCases },
+    { PluginKind::compressor, "CvCo", noLatency, noTail, outputEqualsInput, compressorCases },
+    { PluginKind::gate,       "CvGa", noLatency, noTail, outputEqualsInput, noSteadyCases },
+    { PluginKind::deEsser,    "CvDe", noLatency, noTail, outputEqualsInput, noSteadyCases },
+    { PluginKind::limiter,    "CvLi", noLatency, noTail, outputEqualsInput, noSteadyCases },
+    { PluginKind::meter,      "CvMe", noLatency, noTail, outputEqualsInput, noSteadyCases },
+    { PluginKind::reverb,     "CvRv", noLatency, noTail, outputEqualsInput, noSteadyCases },
+    { PluginKind::delay,      "CvDl", noLatency, noTail, outputEqualsInput, noSteadyCases },
+    { PluginKind::saturation, "CvSa", noLatency, noTail, outputEqualsInput, noSteadyCases },
+    { PluginKind::width,      "CvWd", noLatency, noTail, outputEqualsInput, noSteadyCases },
 }};
 } // namespace
 

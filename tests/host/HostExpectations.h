@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string_view>
+#include <vector>
 
 // One run of noise through the hosted module, as the output check sees it. The input holds every
 // enabled input channel (the main bus, then the sidechain), the output every output channel.
@@ -18,6 +19,27 @@ struct ProcessedAudio
     int latencySamples;
 };
 
+// A parameter as a case sets it: its id in the kind's table and a plain value, which the host
+// sends as the matching normalised value.
+struct HostSetting
+{
+    std::string_view id;
+    float value;
+};
+
+// A steady square wave through the module with some parameters set through the host, and the gain
+// every main channel must show once the module has settled.
+struct SteadyCase
+{
+    std::string_view name;
+    std::vector<HostSetting> settings;
+    bool sidechain; // a stereo sidechain enabled, carrying the key
+    float mainLevelDb;
+    float keyLevelDb;
+    float gainDb;
+    float toleranceDb;
+};
+
 // What a host sees of a module beyond its parameter table and kind info.
 struct HostExpectations
 {
@@ -25,7 +47,8 @@ struct HostExpectations
     std::string_view pluginCode;
     int (*latencySamples) (double sampleRate);
     double (*tailSeconds) (double sampleRate); // as the host sees it: whole samples at the rate
-    testing::AssertionResult (*checkOutput) (const ProcessedAudio& audio);
+    testing::AssertionResult (*checkOutput) (const ProcessedAudio& audio); // noise at the defaults
+    std::vector<SteadyCase> (*steadyCases)();
 };
 
 const HostExpectations& hostExpectations (PluginKind kind);

@@ -1,6 +1,7 @@
 #include "core/LirelProcessor.h"
 #include "core/ParameterSkew.h"
 #include "core/ParameterTables.h"
+#include "support/ProcessorAcceptingAnyLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,6 @@ juce::String toString (std::string_view text)
 {
     return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
 }
-
-// Lets a test hand the processor a main bus wider than any layout the module accepts.
-class ProcessorAcceptingAnyLayout final : public LirelProcessor
-{
-public:
-    bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
-};
 } // namespace
 
 TEST (ProcessorShell, answersTheHostsFixedQuestionsTheSameWayInEveryBuild)
@@ -139,10 +133,7 @@ TEST (ProcessorShell, startsWithNoReadoutsAndOneRawValuePerParameterAtItsDefault
 TEST (ProcessorShell, leavesAMainBusOfMoreThanTwoChannelsUntouched)
 {
     ProcessorAcceptingAnyLayout processor;
-    auto layout = processor.getBusesLayout();
-    layout.getChannelSet (true, 0) = juce::AudioChannelSet::createLCR();
-    layout.getChannelSet (false, 0) = juce::AudioChannelSet::createLCR();
-    ASSERT_TRUE (processor.setBusesLayout (layout));
+    ASSERT_TRUE (processor.useThreeChannels());
     processor.prepareToPlay (48000.0, 256);
 
     juce::AudioBuffer<float> buffer { processor.getTotalNumInputChannels(), 256 };

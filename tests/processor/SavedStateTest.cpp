@@ -120,6 +120,19 @@ TEST_F (SavedState, SurvivesASaveAndRestoreInANewInstanceByteForByte)
     EXPECT_EQ (restored.save(), block);
 }
 
+TEST_F (SavedState, TravelsThroughTheProcessorsOwnStateCalls)
+{
+    prepareKnownSetting (fixture);
+    juce::MemoryBlock block;
+    fixture.processor.getStateInformation (block);
+    EXPECT_TRUE (parseBlock (block).getChildWithName ("CORVANE_COMPARE").isValid());
+
+    StateFixture restored;
+    restored.processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    EXPECT_EQ (restored.compare.getSnapshot().slots, fixture.compare.getSnapshot().slots);
+    EXPECT_EQ (restored.compare.getActiveSlot(), CompareState::slotB);
+}
+
 TEST_F (SavedState, ReadsOlderAndHandMadeTreesAsFarAsTheyGo)
 {
     const auto live = valuesOf (fixture, 1);
@@ -163,21 +176,31 @@ TEST_F (SavedState, ReadsOlderAndHandMadeTreesAsFarAsTheyGo)
     }
 }
 
-TEST_F (SavedState, OfTheMeterHoldsOnlyAnEmptyCompareChild)
+TEST_F (SavedState, ParametersATreeDoesNotNameComeBackAtTheirDefaultsAndAreSavedWhole)
 {
-    if (buildKind != PluginKind::meter)
-        GTEST_SKIP() << "meter only";
+    if (fixture.parameters().size() < 2)
+        GTEST_SKIP() << "needs two parameters";
 
-    const auto tree = parseBlock (fixture.save());
-    ASSERT_EQ (tree.getType().toString(), "PARAMETERS");
-    ASSERT_EQ (tree.getNumChildren(), 1);
+    // The first omitted parameter is at its default already, and saved so, the second is not.
+    fixture.setAll (1);
+    fixture.parameter (0).setValueNotifyingHost (fixture.parameter (0).getDefaultValue());
+    fixture.save();
 
-    const auto compare = tree.getChild (0);
-    EXPECT_EQ (compare.getType().toString(), "CORVANE_COMPARE");
-    EXPECT_EQ (static_cast<int> (compare.getProperty ("version")), 1);
-    EXPECT_EQ (static_cast<int> (compare.getProperty ("active")), 0);
-    ASSERT_EQ (compare.getNumChildren(), 2);
-    EXPECT_EQ (compare.getChild (0).getType().toString(), "A");
-    EXPECT_EQ (compare.getChild (1).getType().toString(), "B");
-    EXPECT_EQ (compare.getChild (0).getNumChildren() + compare.getChild (1).getNumChildren(), 0);
+    const auto named = valuesOf (fixture, 2);
+    auto tree = makeTree (fixture, named, std::nullopt);
+    tree.removeChild (0, nullptr);
+    tree.removeChild (0, nullptr);
+    fixture.restore (tree);
+
+    auto expected = named;
+    expected[0] = fixture.parameter (0).getDefaultValue();
+    expected[1] = fixture.parameter (1).getDefaultValue();
+    expectValuesNear (fixture.compare.captureValues(), expected, "live values", 1.0e-5f);
+    expectValuesNear (fixture.compare.getSnapshot().slots[0], expected, "slot A", 1.0e-5f);
+
+    const auto saved = fixture.compare.writeStateTree();
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE (saved.getChildWithProperty ("id", fixture.parameters()[i].paramID).hasProperty ("value"))
+            << fixture.parameters()[i].paramID << " is saved without its value";
 }
+

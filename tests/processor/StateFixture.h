@@ -10,11 +10,12 @@
 #include <map>
 #include <vector>
 
-// A processor with a compare state over its parameters and the two state calls the processor makes.
+// A processor, its compare state, and the state block calls its getStateInformation and
+// setStateInformation make.
 struct StateFixture
 {
     LirelProcessor processor;
-    CompareState compare { processor.valueTreeState, processor };
+    CompareState& compare = processor.compareState;
 
     const std::vector<CompareParameter>& parameters() const { return compare.getParameters(); }
     juce::RangedAudioParameter& parameter (std::size_t index) const { return *parameters()[index].parameter; }

@@ -82,17 +82,17 @@ bool CompressorEngine::smoothersAreStationary() const noexcept
            && smoothedMakeup.isStationary() && smoothedMix.isStationary() && smoothedLink.isStationary();
 }
 
-void CompressorEngine::setParameters (const CompressorSettings& s) noexcept
+void CompressorEngine::setParameters (const CompressorSettings& newSettings) noexcept
 {
-    settings.thresholdDb = clampOr (s.thresholdDb, -80.0f, 0.0f, -18.0f);
-    settings.ratio = clampOr (s.ratio, 1.0f, 20.0f, 1.0f);
-    settings.attackMs = clampOr (s.attackMs, 0.05f, 200.0f, 10.0f);
-    settings.releaseMs = clampOr (s.releaseMs, 5.0f, 2000.0f, 100.0f);
-    settings.kneeDb = clampOr (s.kneeDb, 0.0f, 24.0f, 6.0f);
-    settings.makeupDb = clampOr (s.makeupDb, -24.0f, 24.0f, 0.0f);
-    settings.mix = clampOr (s.mix, 0.0f, 1.0f, 1.0f);
-    settings.detectorHighPassHz = clampOr (s.detectorHighPassHz, 0.0f, 2000.0f, 0.0f);
-    settings.link = clampOr (s.link, 0.0f, 1.0f, 1.0f);
+    settings.thresholdDb = clampOr (newSettings.thresholdDb, -80.0f, 0.0f, -18.0f);
+    settings.ratio = clampOr (newSettings.ratio, 1.0f, 20.0f, 1.0f);
+    settings.attackMs = clampOr (newSettings.attackMs, 0.05f, 200.0f, 10.0f);
+    settings.releaseMs = clampOr (newSettings.releaseMs, 5.0f, 2000.0f, 100.0f);
+    settings.kneeDb = clampOr (newSettings.kneeDb, 0.0f, 24.0f, 6.0f);
+    settings.makeupDb = clampOr (newSettings.makeupDb, -24.0f, 24.0f, 0.0f);
+    settings.mix = clampOr (newSettings.mix, 0.0f, 1.0f, 1.0f);
+    settings.detectorHighPassHz = clampOr (newSettings.detectorHighPassHz, 0.0f, 2000.0f, 0.0f);
+    settings.link = clampOr (newSettings.link, 0.0f, 1.0f, 1.0f);
 
     smoothedThreshold.target = settings.thresholdDb;
     smoothedRatio.target = settings.ratio;
@@ -162,6 +162,7 @@ void CompressorEngine::process (float* const* channels, int numChannels, int num
 
         for (std::size_t i = 0; i < length; ++i)
         {
+            // The input is read in full before any output is written, so a key may share its buffer.
             std::array<float, 2> levels {};
             for (std::size_t c = 0; c < numUsed; ++c)
             {
@@ -185,6 +186,7 @@ void CompressorEngine::process (float* const* channels, int numChannels, int num
         for (std::size_t i = 0; i < length; ++i)
             makeupGain[i] = makeupToGain (makeupDb[i]);
 
+        // The only serial recursion that needs the logarithms.
         for (std::size_t i = 0; i < length; ++i)
         {
             float largest = 0.0f;

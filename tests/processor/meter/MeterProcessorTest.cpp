@@ -1,4 +1,5 @@
 #include "core/LirelProcessor.h"
+#include "support/ProcessorAcceptingAnyLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -196,4 +197,25 @@ TEST (MeterProcessor, unusableHostRatesNeitherCrashNorPoisonTheReadouts)
             EXPECT_FALSE (std::isnan (value));
         EXPECT_GE (processor.readoutCountdown, 0);
     }
+}
+
+TEST (MeterProcessor, aPendingResetWaitsThroughABlockOfMoreThanTwoChannels)
+{
+    ProcessorAcceptingAnyLayout processor;
+    prepare (processor, 48000.0, 4800);
+    juce::MidiBuffer midi;
+
+    juce::AudioBuffer<float> stereo { 2, 4800 };
+    SinePlayer sine { 48000.0, 0.5f };
+    for (int block = 0; block < 10; ++block)
+    {
+        sine.fill (stereo);
+        processor.processBlock (stereo, midi);
+    }
+
+    processor.resetRequested = true;
+    ASSERT_TRUE (processor.useThreeChannels());
+    juce::AudioBuffer<float> wide { 3, 4800 };
+    processor.processBlock (wide, midi);
+    EXPECT_TRUE (processor.resetRequested.load());
 }

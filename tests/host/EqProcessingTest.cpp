@@ -1,0 +1,169 @@
+#include "host/HostedPlugin.h"
+
+#include "core/ParameterSkew.h"
+#include "core/ParameterTables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+namespace
+{
+using ChannelSet = juce::AudioChannelSet;
+
+constexpr double twoPi = 6.283185307179586;
+constexpr int blockSize = 512;
+
+// A plain value of the EQ's table, sent as the normalised value a host would send.
+void setThroughHost (juce::AudioPluginInstance& plugin, std::string_view id, float plainValue)
+{
+    const auto& table = parameterTable (PluginKind::eq);
+
+    for (std::size_t index = 0; index < table.size(); ++index)
+    {
+        const auto& spec = table[index];
+
+        if (spec.id == id)
+        {
+            const juce::NormalisableRange<float> range { spec.minimum, spec.maximum, spec.step, skewOf (spec), false };
+            setParameterThroughHost (*plugin.getParameters()[static_cast<int> (index)], range.convertTo0to1 (plainValue));
+            return;
+        }
+    }
+
+    ADD_FAILURE() << "no parameter \"" << id << "\"";
+}
+
+// Activates the shared instance in stereo, with a stereo sidechain or none, and on leaving puts back
+// its layout and parameters.
+class ScopedPlayback
+{
+public:
+    ScopedPlayback (juce::AudioPluginInstance& pluginToPlay, bool withSidechain, double sampleRate)
+        : plugin (pluginToPlay), layout (pluginToPlay.getBusesLayout()), parameters (normalisedValues (pluginToPlay))
+    {
+        plugin.releaseResources();
+
+        auto requested = layout;
+        requested.getChannelSet (true, 0) = ChannelSet::stereo();
+        requested.getChannelSet (false, 0) = ChannelSet::stereo();
+        requested.getChannelSet (true, 1) = withSidechain ? ChannelSet::stereo() : ChannelSet::disabled();
+
+        applied = plugin.setBusesLayout (requested) && plugin.getBus (true, 1)->isEnabled() == withSidechain;
+        plugin.prepareToPlay (sampleRate, blockSize);
+    }
+
+    ~ScopedPlayback()
+    {
+        plugin.releaseResources();
+
+        for (int index = 0; index < static_cast<int> (parameters.size()); ++index)
+            if (plugin.getParameters()[index]->getValue() != parameters[static_cast<std::size_t> (index)])
+                setParameterThroughHost (*plugin.getParameters()[index], parameters[static_cast<std::size_t> (index)]);
+
+        plugin.setBusesLayout (layout);
+    }
+
+    bool layoutApplied() const { return applied; }
+
+private:
+    juce::AudioPluginInstance& plugin;
+    const juce::AudioProcessor::BusesLayout layout;
+    const std::vector<float> parameters;
+    bool applied = false;
+};
+
+// Least-squares fit of a sinusoid of known frequency: exact for any window length.
+double fittedAmplitude (const float* y, int from, int to, double hz, double rate)
+{
+    double cc = 0, ss = 0, cs = 0, yc = 0, ys = 0;
+    for (int i = from; i < to; ++i)
+    {
+        const double phase = twoPi * hz * i / rate;
+        const double c = std::cos (phase), s = std::sin (phase);
+        cc += c * c;
+        ss += s * s;
+        cs += c * s;
+        yc += y[i] * c;
+        ys += y[i] * s;
+    }
+    const double det = cc * ss - cs * cs;
+    return std::hypot ((yc * ss - ys * cs) / det, (ys * cc - yc * cs) / det);
+}
+
+// Half a second of a sine at mainDb on the main channels and keyDb on the sidechain's; gives each
+// output channel's gain in dB over the last tenth of a second.
+std::vector<double> sineGainsDb (juce::AudioPluginInstance& plugin, double hz, double rate, float mainDb, float keyDb = -200.0f)
+{
+    const auto length = static_cast<int> (rate / 2);
+    const auto mainChannels = plugin.getChannelCountOfBus (true, 0);
+    const auto mainGain = juce::Decibels::decibelsToGain (mainDb, -200.0f);
+    juce::AudioBuffer<float> input (plugin.getTotalNumInputChannels(), length);
+
+    for (int channel = 0; channel < input.getNumChannels(); ++channel)
+    {
+        const auto gain = channel < mainChannels ? mainGain : juce::Decibels::decibelsToGain (keyDb, -200.0f);
+        for (int i = 0; i < length; ++i)
+            input.setSample (channel, i, gain * static_cast<float> (std::sin (twoPi * hz * i / rate)));
+    }
+
+    const auto output = processInBlocks (plugin, input, blockSize);
+
+    std::vector<double> gains;
+    for (int channel = 0; channel < output.getNumChannels(); ++channel)
+        gains.push_back (20.0 * std::log10 (fittedAmplitude (output.getReadPointer (channel), length - static_cast<int> (rate / 10),
+                                                             length, hz, rate) / mainGain));
+    return gains;
+}
+} // namespace
+
+TEST (HostedEQ, theBellLiftsItsFrequencyBySixDecibelsAndLeavesFarFrequenciesAlone)
+{
+    if (moduleKind() != PluginKind::eq)
+        GTEST_SKIP() << "only the EQ has bells";
+
+    auto& plugin = sharedPlugin();
+
+    for (const auto rate : { 44100.0, 48000.0 })
+    {
+        const ScopedPlayback playback { plugin, false, rate };
+        ASSERT_TRUE (playback.layoutApplied());
+        setThroughHost (plugin, "b2f", 1000.0f);
+        setThroughHost (plugin, "b2g", 6.0f);
+        setThroughHost (plugin, "b2q", 1.0f);
+
+        struct Tone { double hz, gainDb; };
+        for (const auto tone : { Tone { 1000.0, 6.0 }, Tone { 40.0, 0.0 }, Tone { 16000.0, 0.0 } })
+        {
+            SCOPED_TRACE (juce::String (tone.hz) + " Hz at " + juce::String (rate) + " Hz");
+            for (const auto gainDb : sineGainsDb (plugin, tone.hz, rate, -12.0f))
+                EXPECT_NEAR (gainDb, tone.gainDb, 0.1);
+        }
+    }
+}
+
+TEST (HostedEQ, theSidechainKeyCutsItsDynamicBellOnlyWhileTheKeyIsOn)
+{
+    if (moduleKind() != PluginKind::eq)
+        GTEST_SKIP() << "only the EQ has dynamic bells";
+
+    auto& plugin = sharedPlugin();
+    constexpr double rate = 48000.0;
+
+    // The default band at 2:1 over -24 dBFS with 3 dB range: the key, 18 dB over, takes all 3 dB.
+    struct Case { const char* name; float keyChoice; double gainDb; };
+    for (const auto& c : { Case { "key on", 1.0f, -3.0 }, Case { "key off", 0.0f, 0.0 } })
+    {
+        SCOPED_TRACE (c.name);
+        const ScopedPlayback playback { plugin, true, rate };
+        ASSERT_TRUE (playback.layoutApplied());
+        setThroughHost (plugin, "b1f", 1000.0f);
+        setThroughHost (plugin, "d1on", 1.0f);
+        setThroughHost (plugin, "key", c.keyChoice);
+
+        for (const auto gainDb : sineGainsDb (plugin, 1000.0, rate, -40.0f, -6.0f))
+            EXPECT_NEAR (gainDb, c.gainDb, 0.1);
+    }
+}
