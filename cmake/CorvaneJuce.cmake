@@ -51,6 +51,8 @@ corvane_add_juce_library(corvane_juce)
 target_compile_definitions(corvane_juce PUBLIC JUCE_MODAL_LOOPS_PERMITTED=0)
 
 # The one the host-level tests link: the same modules with VST3 hosting switched on.
-corvane_add_juce_library(corvane_juce_host JUCE_PLUGINHOST_VST3=1)
-# A test host pumps the message loop itself while it waits for the plug-in.
-target_compile_definitions(corvane_juce_host INTERFACE JUCE_PLUGINHOST_VST3=1 PUBLIC JUCE_MODAL_LOOPS_PERMITTED=1)
+if(CORVANE_BUILD_TESTS)
+    corvane_add_juce_library(corvane_juce_host JUCE_PLUGINHOST_VST3=1)
+    # A test host pumps the message loop itself while it waits for the plug-in.
+    target_compile_definitions(corvane_juce_host INTERFACE JUCE_PLUGINHOST_VST3=1 PUBLIC JUCE_MODAL_LOOPS_PERMITTED=1)
+endif()

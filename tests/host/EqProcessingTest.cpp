@@ -1,3 +1,4 @@
+#include "host/HostPlayback.h"
 #include "host/HostedPlugin.h"
 
 #include "core/ParameterSkew.h"
@@ -15,65 +16,6 @@ using ChannelSet = juce::AudioChannelSet;
 
 constexpr double twoPi = 6.283185307179586;
 constexpr int blockSize = 512;
-
-// A plain value of the EQ's table, sent as the normalised value a host would send.
-void setThroughHost (juce::AudioPluginInstance& plugin, std::string_view id, float plainValue)
-{
-    const auto& table = parameterTable (PluginKind::eq);
-
-    for (std::size_t index = 0; index < table.size(); ++index)
-    {
-        const auto& spec = table[index];
-
-        if (spec.id == id)
-        {
-            const juce::NormalisableRange<float> range { spec.minimum, spec.maximum, spec.step, skewOf (spec), false };
-            setParameterThroughHost (*plugin.getParameters()[static_cast<int> (index)], range.convertTo0to1 (plainValue));
-            return;
-        }
-    }
-
-    ADD_FAILURE() << "no parameter \"" << id << "\"";
-}
-
-// Activates the shared instance in stereo, with a stereo sidechain or none, and on leaving puts back
-// its layout and parameters.
-class ScopedPlayback
-{
-public:
-    ScopedPlayback (juce::AudioPluginInstance& pluginToPlay, bool withSidechain, double sampleRate)
-        : plugin (pluginToPlay), layout (pluginToPlay.getBusesLayout()), parameters (normalisedValues (pluginToPlay))
-    {
-        plugin.releaseResources();
-
-        auto requested = layout;
-        requested.getChannelSet (true, 0) = ChannelSet::stereo();
-        requested.getChannelSet (false, 0) = ChannelSet::stereo();
-        requested.getChannelSet (true, 1) = withSidechain ? ChannelSet::stereo() : ChannelSet::disabled();
-
-        applied = plugin.setBusesLayout (requested) && plugin.getBus (true, 1)->isEnabled() == withSidechain;
-        plugin.prepareToPlay (sampleRate, blockSize);
-    }
-
-    ~ScopedPlayback()
-    {
-        plugin.releaseResources();
-
-        for (int index = 0; index < static_cast<int> (parameters.size()); ++index)
-            if (plugin.getParameters()[index]->getValue() != parameters[static_cast<std::size_t> (index)])
-                setParameterThroughHost (*plugin.getParameters()[index], parameters[static_cast<std::size_t> (index)]);
-
-        plugin.setBusesLayout (layout);
-    }
-
-    bool layoutApplied() const { return applied; }
-
-private:
-    juce::AudioPluginInstance& plugin;
-    const juce::AudioProcessor::BusesLayout layout;
-    const std::vector<float> parameters;
-    bool applied = false;
-};
 
 // Least-squares fit of a sinusoid of known frequency: exact for any window length.
 double fittedAmplitude (const float* y, int from, int to, double hz, double rate)
@@ -128,11 +70,12 @@ TEST (HostedEQ, theBellLiftsItsFrequencyBySixDecibelsAndLeavesFarFrequenciesAlon
 
     for (const auto rate : { 44100.0, 48000.0 })
     {
-        const ScopedPlayback playback { plugin, false, rate };
+        const ScopedPlayback playback { plugin, { ChannelSet::stereo(), ChannelSet::disabled() }, rate, blockSize };
         ASSERT_TRUE (playback.layoutApplied());
-        setThroughHost (plugin, "b2f", 1000.0f);
-        setThroughHost (plugin, "b2g", 6.0f);
-        setThroughHost (plugin, "b2q", 1.0f);
+        const ScopedParameterValues restoreParameters { plugin };
+        setPlainValueThroughHost (plugin, "b2f", 1000.0f);
+        setPlainValueThroughHost (plugin, "b2g", 6.0f);
+        setPlainValueThroughHost (plugin, "b2q", 1.0f);
 
         struct Tone { double hz, gainDb; };
         for (const auto tone : { Tone { 1000.0, 6.0 }, Tone { 40.0, 0.0 }, Tone { 16000.0, 0.0 } })
@@ -157,11 +100,12 @@ TEST (HostedEQ, theSidechainKeyCutsItsDynamicBellOnlyWhileTheKeyIsOn)
     for (const auto& c : { Case { "key on", 1.0f, -3.0 }, Case { "key off", 0.0f, 0.0 } })
     {
         SCOPED_TRACE (c.name);
-        const ScopedPlayback playback { plugin, true, rate };
-        ASSERT_TRUE (playback.layoutApplied());
-        setThroughHost (plugin, "b1f", 1000.0f);
-        setThroughHost (plugin, "d1on", 1.0f);
-        setThroughHost (plugin, "key", c.keyChoice);
+        const ScopedPlayback playback { plugin, { ChannelSet::stereo(), ChannelSet::stereo() }, rate, blockSize };
+        ASSERT_TRUE (playback.layoutApplied() && plugin.getBus (true, 1)->isEnabled());
+        const ScopedParameterValues restoreParameters { plugin };
+        setPlainValueThroughHost (plugin, "b1f", 1000.0f);
+        setPlainValueThroughHost (plugin, "d1on", 1.0f);
+        setPlainValueThroughHost (plugin, "key", c.keyChoice);
 
         for (const auto gainDb : sineGainsDb (plugin, 1000.0, rate, -40.0f, -6.0f))
             EXPECT_NEAR (gainDb, c.gainDb, 0.1);

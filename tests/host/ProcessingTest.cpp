@@ -1,4 +1,5 @@
 #include "host/HostExpectations.h"
+#include "host/HostPlayback.h"
 #include "host/HostedPlugin.h"
 
 #include "core/ParameterSkew.h"
@@ -16,12 +17,6 @@ using ChannelSet = juce::AudioChannelSet;
 constexpr double sampleRates[] { 44100.0, 48000.0 };
 constexpr int blockSizes[] { 64, 512 };
 constexpr int latencyTimeoutMilliseconds = 2000;
-
-struct Layout
-{
-    ChannelSet main;
-    ChannelSet sidechain;
-};
 
 std::vector<Layout> layoutsToPlay()
 {
@@ -70,98 +65,6 @@ juce::AudioBuffer<float> squareWaves (const juce::AudioPluginInstance& plugin, c
     return input;
 }
 
-// The host sends normalised values; the table gives each plain value's.
-void setThroughHost (juce::AudioPluginInstance& plugin, const HostSetting& setting)
-{
-    const auto& table = parameterTable (moduleKind());
-
-    for (std::size_t index = 0; index < table.size(); ++index)
-    {
-        const auto& spec = table[index];
-
-        if (spec.id == setting.id)
-        {
-            const juce::NormalisableRange<float> range { spec.minimum, spec.maximum, spec.step, skewOf (spec), false };
-            setParameterThroughHost (*plugin.getParameters()[static_cast<int> (index)], range.convertTo0to1 (setting.value));
-            return;
-        }
-    }
-
-    ADD_FAILURE() << "no parameter \"" << setting.id << "\"";
-}
-
-// Within an activation: puts every parameter the scope changed back through the host, then runs
-// one sample of silence so that the plug-in takes the values in. An engine prepares from the values
-// it last processed, so the next activation would otherwise start gliding back from this scope's.
-class ScopedParameterValues
-{
-public:
-    explicit ScopedParameterValues (juce::AudioPluginInstance& pluginToRestore)
-        : plugin (pluginToRestore), saved (normalisedValues (pluginToRestore)) {}
-
-    ~ScopedParameterValues()
-    {
-        const auto& parameters = plugin.getParameters();
-
-        for (int index = 0; index < parameters.size(); ++index)
-        {
-            const auto value = saved[static_cast<std::size_t> (index)];
-
-            if (parameters[index]->getValue() != value)
-                setParameterThroughHost (*parameters[index], value);
-        }
-
-        juce::AudioBuffer<float> silence (plugin.getTotalNumInputChannels(), 1);
-        silence.clear();
-        processInBlocks (plugin, silence, 1);
-    }
-
-private:
-    juce::AudioPluginInstance& plugin;
-    const std::vector<float> saved;
-};
-
-// Activates the shared instance in one layout at one rate, as a host starting playback does, and
-// leaves it idle in its previous layout afterwards.
-class ScopedPlayback
-{
-public:
-    ScopedPlayback (juce::AudioPluginInstance& pluginToPlay, const Layout& layout, double sampleRate, int blockSize)
-        : plugin (pluginToPlay), original (pluginToPlay.getBusesLayout())
-    {
-        plugin.releaseResources();
-
-        auto requested = original;
-        requested.getChannelSet (true, 0) = layout.main;
-        requested.getChannelSet (false, 0) = layout.main;
-
-        if (requested.inputBuses.size() > 1)
-            requested.getChannelSet (true, 1) = layout.sidechain;
-
-        applied = plugin.setBusesLayout (requested);
-        plugin.prepareToPlay (sampleRate, blockSize);
-    }
-
-    ~ScopedPlayback()
-    {
-        plugin.releaseResources();
-        plugin.setBusesLayout (original);
-    }
-
-    bool layoutApplied() const { return applied; }
-
-    // The latency arrives from the plug-in asynchronously after activation.
-    int latencyOnceSettled (int expected) const
-    {
-        pumpMessagesUntil ([this, expected] { return plugin.getLatencySamples() == expected; }, latencyTimeoutMilliseconds);
-        return plugin.getLatencySamples();
-    }
-
-private:
-    juce::AudioPluginInstance& plugin;
-    const juce::AudioProcessor::BusesLayout original;
-    bool applied = false;
-};
 } // namespace
 
 TEST (HostedModule, reportsTheLatencyAndTailOfItsKindAtEachRate)
@@ -176,7 +79,7 @@ TEST (HostedModule, reportsTheLatencyAndTailOfItsKindAtEachRate)
         ASSERT_TRUE (playback.layoutApplied());
 
         const auto expectedLatency = expected.latencySamples (sampleRate);
-        EXPECT_EQ (playback.latencyOnceSettled (expectedLatency), expectedLatency);
+        EXPECT_EQ (playback.latencyOnceSettled (expectedLatency, latencyTimeoutMilliseconds), expectedLatency);
         EXPECT_DOUBLE_EQ (plugin.getTailLengthSeconds(), expected.tailSeconds (sampleRate));
     }
 }
@@ -201,7 +104,7 @@ TEST (HostedModule, treatsNoiseAsItsKindShouldInEveryLayoutRateAndBlockSize)
                     const ScopedPlayback playback { plugin, layout, sampleRate, blockSize };
                     ASSERT_TRUE (playback.layoutApplied());
 
-                    const auto latency = playback.latencyOnceSettled (expected.latencySamples (sampleRate));
+                    const auto latency = playback.latencyOnceSettled (expected.latencySamples (sampleRate), latencyTimeoutMilliseconds);
                     const auto length = static_cast<int> (sampleRate / 4) + blockSize / 2 + 3;
                     const auto input = whiteNoise (plugin.getTotalNumInputChannels(), length, blockSize);
 
@@ -238,7 +141,7 @@ TEST (HostedModule, settlesOnTheGainOfEachSteadyCaseWithParametersSetThroughTheH
             const ScopedParameterValues restorer { plugin };
 
             for (const auto& setting : steady.settings)
-                setThroughHost (plugin, setting);
+                setPlainValueThroughHost (plugin, setting.id, setting.value);
 
             // One second settles every glide, attack and release; the last 10 ms are measured.
             const auto length = static_cast<int> (sampleRate);

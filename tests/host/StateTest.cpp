@@ -1,5 +1,7 @@
 #include "host/HostedPlugin.h"
 
+#include "core/ParameterTables.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -159,6 +161,114 @@ TEST (HostedModule, keepsItsSettingsWhenGivenAStateItCannotRead)
     {
         SCOPED_TRACE (damaged.description);
         restore (*plugin, damaged.hostState);
+        expectSameValues (*plugin, before);
+    }
+}
+
+namespace
+{
+// The plug-in's own block with its XML replaced, the wrapper's trailer kept as it was.
+juce::MemoryBlock componentStateWith (const juce::MemoryBlock& componentState, const juce::XmlElement& xml)
+{
+    juce::MemoryBlock edited;
+    juce::AudioProcessor::copyXmlToBinary (xml, edited);
+
+    const auto* bytes = static_cast<const char*> (componentState.getData());
+    juce::uint32 textLength = 0;
+    std::memcpy (&textLength, bytes + 4, sizeof (textLength));
+    const auto trailerStart = 8 + static_cast<std::size_t> (juce::ByteOrder::swapIfBigEndian (textLength)) + 1;
+    edited.append (bytes + trailerStart, componentState.getSize() - trailerStart);
+    return edited;
+}
+
+juce::XmlElement* slotValue (juce::XmlElement& tree, const char* slot, int index)
+{
+    if (auto* compare = tree.getChildByName ("CORVANE_COMPARE"))
+        if (auto* values = compare->getChildByName (slot))
+            return values->getChildElement (index);
+    return nullptr;
+}
+} // namespace
+
+TEST (HostedModule, carriesBothCompareSlotsAndTheActiveOneThroughSaveAndRestore)
+{
+    const auto source = createPluginInstance();
+    ASSERT_NE (source, nullptr);
+    const auto componentState = componentStateIn (stateOf (*source));
+    auto xml = juce::AudioProcessor::getXmlFromBinary (componentState.getData(), static_cast<int> (componentState.getSize()));
+    ASSERT_NE (xml, nullptr);
+    auto* compare = xml->getChildByName ("CORVANE_COMPARE");
+    ASSERT_NE (compare, nullptr);
+
+    if (source->getParameters().size() < 2)
+    {
+        // The meter: nothing to compare, and the empty slots still travel.
+        EXPECT_EQ (compare->getIntAttribute ("version"), 1);
+        EXPECT_EQ (compare->getNumChildElements(), 2);
+        return;
+    }
+
+    // B active, with the first parameter apart in the two slots; the live "PARAM" values are B's.
+    compare->setAttribute ("active", 1);
+    auto* valueA = slotValue (*xml, "A", 0);
+    auto* valueB = slotValue (*xml, "B", 0);
+    ASSERT_NE (valueA, nullptr);
+    ASSERT_NE (valueB, nullptr);
+    valueA->setAttribute ("normalised", 0.0);
+    valueB->setAttribute ("normalised", 1.0);
+    auto* liveValue = xml->getChildByAttribute ("id", valueB->getStringAttribute ("id"));
+    ASSERT_NE (liveValue, nullptr);
+    liveValue->setAttribute ("value", static_cast<double> (parameterTable (moduleKind()).front().maximum));
+
+    const auto first = createPluginInstance();
+    ASSERT_NE (first, nullptr);
+    restore (*first, hostStateCarrying (componentStateWith (componentState, *xml)));
+    EXPECT_NEAR (first->getParameters()[0]->getValue(), 1.0f, 1.0e-3f);
+
+    const auto second = createPluginInstance();
+    ASSERT_NE (second, nullptr);
+    restore (*second, stateOf (*first));
+    EXPECT_NEAR (second->getParameters()[0]->getValue(), 1.0f, 1.0e-3f);
+
+    const auto resaved = componentStateIn (stateOf (*second));
+    auto roundTripped = juce::AudioProcessor::getXmlFromBinary (resaved.getData(), static_cast<int> (resaved.getSize()));
+    ASSERT_NE (roundTripped, nullptr);
+    EXPECT_EQ (roundTripped->getChildByName ("CORVANE_COMPARE")->getIntAttribute ("active"), 1);
+    EXPECT_DOUBLE_EQ (slotValue (*roundTripped, "A", 0)->getDoubleAttribute ("normalised"), 0.0);
+    EXPECT_DOUBLE_EQ (slotValue (*roundTripped, "B", 0)->getDoubleAttribute ("normalised"), 1.0);
+}
+
+TEST (HostedModule, refusesHostileStatesThatJucesParserAloneWouldTakeOrCrashOn)
+{
+    const auto plugin = createPluginInstance();
+    ASSERT_NE (plugin, nullptr);
+    editAwayFromDefaults (*plugin);
+    const auto before = normalisedValues (*plugin);
+
+    const auto realState = componentStateIn (stateOf (*plugin));
+    const auto* text = static_cast<const char*> (realState.getData()) + 8;
+    const auto cutAfterRoot = static_cast<std::size_t> (std::strstr (text, "<PARAMETERS") - text) + std::strlen ("<PARAMETERS");
+
+    juce::String deep;
+    for (int level = 0; level < 5000; ++level)
+        deep << "<a>";
+
+    struct HostileState
+    {
+        const char* description;
+        juce::MemoryBlock componentState;
+    };
+
+    const HostileState cases[] {
+        { "cut right after the root's name", binaryXmlHeaderBefore ({ text, cutAfterRoot }) },
+        { "five thousand nested elements", binaryXmlHeaderBefore ({ deep.toRawUTF8(), deep.getNumBytesAsUTF8() }) },
+        { "a state that is not a parameter tree", binaryXmlHeaderBefore ({ "<FOREIGN id=\"x\"/>", 17 }) },
+    };
+
+    for (const auto& hostile : cases)
+    {
+        SCOPED_TRACE (hostile.description);
+        restore (*plugin, hostStateCarrying (hostile.componentState));
         expectSameValues (*plugin, before);
     }
 }

@@ -2,6 +2,7 @@
 #include "core/ParameterSkew.h"
 #include "core/ParameterTables.h"
 #include "support/ProcessorAcceptingAnyLayout.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -136,11 +137,7 @@ TEST (ProcessorShell, leavesAMainBusOfMoreThanTwoChannelsUntouched)
     ASSERT_TRUE (processor.useThreeChannels());
     processor.prepareToPlay (48000.0, 256);
 
-    juce::AudioBuffer<float> buffer { processor.getTotalNumInputChannels(), 256 };
-    juce::Random random { 1 };
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+    auto buffer = whiteNoise (processor.getTotalNumInputChannels(), 256, 1);
 
     juce::AudioBuffer<float> original;
     original.makeCopyOf (buffer);

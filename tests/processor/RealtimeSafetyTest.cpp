@@ -1,19 +1,10 @@
 #include "core/LirelProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-namespace
-{
-void fillWithNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
-{
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-}
-} // namespace
 
 TEST (RealtimeSafety, processBlockNeverAllocatesAtAnyRateOrBlockSize)
 {

@@ -1,5 +1,6 @@
 #include "core/LirelProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -116,16 +117,6 @@ private:
     juce::MidiBuffer midi;
 };
 
-juce::AudioBuffer<float> noise (int channels, int samples, juce::int64 seed)
-{
-    juce::Random random { seed };
-    juce::AudioBuffer<float> audio { channels, samples };
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            audio.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-    return audio;
-}
-
 float lastMagnitude (const juce::AudioBuffer<float>& audio, int channel)
 {
     return std::fabs (audio.getSample (channel, audio.getNumSamples() - 1));
@@ -147,7 +138,7 @@ TEST (CompressorProcessor, defaultsPassAudioThroughBitForBit)
     Compressor compressor;
     for (int block = 0; block < 20; ++block)
     {
-        auto audio = noise (2, blockSize, block);
+        auto audio = whiteNoise (2, blockSize, block);
         const auto original = audio;
         compressor.process (audio);
         ASSERT_TRUE (bitEqual (audio, original, 2)) << "block " << block;
@@ -222,7 +213,7 @@ TEST (CompressorProcessor, mixZeroGivesTheDryInputExactlyWhileStillReducing)
     compressor.set ({ { "mix", 0.0f }, { "makeup", 12.0f } });
     compressor.run (Shape::square, { loud, loud }, {}, settleSamples);
 
-    auto audio = noise (2, blockSize, 5);
+    auto audio = whiteNoise (2, blockSize, 5);
     const auto original = audio;
     compressor.process (audio);
     EXPECT_TRUE (bitEqual (audio, original, 2));
@@ -344,7 +335,7 @@ TEST (CompressorProcessor, aLongBlockGivesTheSameAudioAndHistoryAsSmallBlocks)
                                           { "mix", 80.0f }, { "hpf", 100.0f }, { "link", 50.0f }, { "external", 1.0f } };
 
     // Main and key noise with a slow envelope, so the reduction keeps moving.
-    auto input = noise (4, length, 11);
+    auto input = whiteNoise (4, length, 11);
     for (int c = 0; c < 4; ++c)
         for (int i = 0; i < length; ++i)
             input.setSample (c, i, input.getSample (c, i) * (0.5f + 0.5f * std::sin (static_cast<float> (i) * 0.001f * static_cast<float> (c + 1))));
@@ -403,7 +394,7 @@ TEST (CompressorProcessor, nonFiniteOrHugeInputNeverGivesNonFiniteOutput)
         for (const auto external : { 1.0f, 0.0f })
         {
             compressor.set ({ { "external", external } });
-            auto audio = noise (4, blockSize, 9);
+            auto audio = whiteNoise (4, blockSize, 9);
             for (int c = 0; c < 4; ++c)
                 audio.setSample (c, 100 + c, bad);
             compressor.process (audio);
@@ -425,7 +416,7 @@ TEST (CompressorProcessor, processBlockNeverAllocatesWithTheSidechainOnAndAViewe
 
     std::vector<juce::AudioBuffer<float>> blocks;
     for (const auto samples : { 1, 64, 512, 4096, 20000, 0 })
-        blocks.push_back (noise (compressor.bufferChannels(), samples, samples));
+        blocks.push_back (whiteNoise (compressor.bufferChannels(), samples, samples));
 
     std::size_t allocations = 0;
     for (auto& block : blocks)

@@ -1,6 +1,7 @@
 #include "core/LirelProcessor.h"
 #include "core/dsp/BiquadDesigner.h"
 #include "support/AllocationCounter.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -92,16 +93,6 @@ public:
 private:
     juce::MidiBuffer midi;
 };
-
-juce::AudioBuffer<float> noise (int channels, int samples, juce::int64 seed)
-{
-    juce::Random random { seed };
-    juce::AudioBuffer<float> audio { channels, samples };
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            audio.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-    return audio;
-}
 
 // Least-squares fit of a sinusoid of known frequency: exact for any window length.
 double fittedAmplitude (const std::vector<float>& y, double hz, double rate, juce::int64 firstSample)
@@ -226,7 +217,7 @@ TEST (EQProcessor, defaultsPassAudioThroughWithinFloatRounding)
         float largestError = 0.0f;
         for (int block = 0; block < 40; ++block)
         {
-            auto audio = noise (eq.bufferChannels(), blockSize, block);
+            auto audio = whiteNoise (eq.bufferChannels(), blockSize, block);
             const auto original = audio;
             eq.process (audio);
             for (int c = 0; c < eq.mainChannels(); ++c)
@@ -344,14 +335,14 @@ TEST (EQProcessor, theTapHoldsTheInputBeforeAndTheOutputAfterTheEngineOnlyWhileA
         eq.set (shapedCurve);
         auto& tap = eq.processor->spectrumTap;
 
-        auto idle = noise (eq.bufferChannels(), blockSize, 1);
+        auto idle = whiteNoise (eq.bufferChannels(), blockSize, 1);
         eq.process (idle);
         EXPECT_EQ (tap.pre.writeCount.load(), 0u);
         EXPECT_EQ (tap.post.writeCount.load(), 0u);
 
         constexpr int length = 300;
         tap.active = true;
-        auto audio = noise (eq.bufferChannels(), length, 2);
+        auto audio = whiteNoise (eq.bufferChannels(), length, 2);
         const auto input = audio;
         eq.process (audio);
 
@@ -417,7 +408,7 @@ TEST (EQProcessor, soloRequestsOutsideTheSectionsActAsTheNearestOne)
 
         for (int block = 0; block < 20; ++block)
         {
-            auto a = noise (2, blockSize, block);
+            auto a = whiteNoise (2, blockSize, block);
             auto b = a;
             requested.process (a);
             reference.process (b);
@@ -446,7 +437,7 @@ TEST (EQProcessor, offlineRenderingPlaysTheFullEQWhileASoloIsRequestedAndRealTim
         bool same = true;
         for (int block = 0; block < blocks; ++block)
         {
-            auto a = noise (2, samples, ++seed);
+            auto a = whiteNoise (2, samples, ++seed);
             auto b = a;
             soloed.process (a);
             full.process (b);
@@ -501,10 +492,10 @@ TEST (EQProcessor, nonFiniteOrHugeInputNeverGivesNonFiniteOutputAtAnyRate)
             for (const auto bad : hostile)
             {
                 SCOPED_TRACE (bad);
-                auto audio = noise (eq.bufferChannels(), blockSize, 3);
+                auto audio = whiteNoise (eq.bufferChannels(), blockSize, 3);
                 for (int c = 0; c < eq.bufferChannels(); ++c)
                     audio.setSample (c, 100 + c, bad);
-                auto clean = noise (eq.bufferChannels(), blockSize, 4);
+                auto clean = whiteNoise (eq.bufferChannels(), blockSize, 4);
 
                 for (auto* block : { &audio, &clean })
                 {
@@ -536,7 +527,7 @@ TEST (EQProcessor, processBlockNeverAllocatesWithTheSidechainThreeDynamicBandsSo
 
     std::vector<juce::AudioBuffer<float>> blocks;
     for (const auto samples : { 1, 64, 512, 4096, 20000, 0 })
-        blocks.push_back (noise (eq.bufferChannels(), samples, samples));
+        blocks.push_back (whiteNoise (eq.bufferChannels(), samples, samples));
 
     std::size_t allocations = 0;
     for (auto& block : blocks)

@@ -1,5 +1,6 @@
 #include "core/LirelProcessor.h"
 #include "support/ProcessorAcceptingAnyLayout.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -52,9 +53,7 @@ TEST (MeterProcessor, passesAudioThroughBitForBit)
 
     for (int block = 0; block < 20; ++block)
     {
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 512; ++i)
-                buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+        fillWithNoise (buffer, random);
 
         juce::AudioBuffer<float> original;
         original.makeCopyOf (buffer);

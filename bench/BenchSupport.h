@@ -1,0 +1,145 @@
+#pragma once
+
+#include "bench/ReferenceKernels.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+constexpr double benchSampleRate = 48000.0;
+
+using BenchClock = std::chrono::steady_clock;
+
+inline double nanoseconds (BenchClock::duration elapsed)
+{
+    return std::chrono::duration<double, std::nano> (elapsed).count();
+}
+
+struct StereoSignal
+{
+    std::vector<float> left, right;
+};
+
+// A tone whose level swings from quiet to loud and back, so detectors, knees and glides all stay
+// busy. The right channel has its own frequency (radians per sample) so the channels never move together.
+inline StereoSignal programMaterial (std::size_t size, float rightFrequency)
+{
+    StereoSignal signal { std::vector<float> (size), std::vector<float> (size) };
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        const auto t = static_cast<float> (i);
+        const float swell = 0.05f + 0.6f * std::fabs (std::sin (0.0021f * t));
+        signal.left[i] = swell * std::sin (0.057f * t);
+        signal.right[i] = 0.8f * swell * std::sin (rightFrequency * t + 0.4f);
+    }
+    return signal;
+}
+
+// Hands out fresh copies of the material block after block (a negligible cost next to any kernel),
+// so no kernel ever works on its own output. The material must be a whole number of blocks long.
+class BlockFeeder
+{
+public:
+    BlockFeeder (StereoSignal materialToFeed, std::size_t blockSize)
+        : source (std::move (materialToFeed)), left (blockSize), right (blockSize)
+    {
+    }
+
+    std::size_t blockSize() const noexcept { return left.size(); }
+    const StereoSignal& material() const noexcept { return source; }
+
+    template <typename ProcessBlock>
+    void feed (ProcessBlock&& processBlock)
+    {
+        const auto first = static_cast<std::ptrdiff_t> (offset);
+        std::copy_n (source.left.begin() + first, left.size(), left.begin());
+        std::copy_n (source.right.begin() + first, right.size(), right.begin());
+        offset = (offset + left.size()) % source.left.size();
+
+        float* channels[] = { left.data(), right.data() };
+        processBlock (channels, left.size());
+    }
+
+    template <typename ProcessBlock>
+    BenchClock::duration run (std::size_t numBlocks, ProcessBlock&& processBlock)
+    {
+        const auto start = BenchClock::now();
+        for (std::size_t b = 0; b < numBlocks; ++b)
+        {
+            feed (processBlock);
+            benchmark::ClobberMemory();
+        }
+        return BenchClock::now() - start;
+    }
+
+private:
+    const StereoSignal source;
+    std::vector<float> left, right;
+    std::size_t offset = 0;
+};
+
+template <std::size_t numSections>
+auto referenceProcessor (ReferenceBiquadCascade<numSections>& reference)
+{
+    return [&reference] (float* const* channels, std::size_t numSamples)
+    {
+        reference.process (channels[0], channels[1], static_cast<int> (numSamples));
+    };
+}
+
+// The reference cascade's cost per frame on this material, best of five runs, so a passing load
+// spike does not inflate the yardstick.
+template <std::size_t numSections>
+double bestReferenceNanosecondsPerFrame (const StereoSignal& material, std::size_t blockSize, std::size_t framesPerRun)
+{
+    BlockFeeder feeder (material, blockSize);
+    ReferenceBiquadCascade<numSections> reference;
+    const auto blocksPerRun = framesPerRun / blockSize;
+    const auto frames = static_cast<double> (blocksPerRun * blockSize);
+
+    double best = 1e300;
+    for (int run = 0; run < 5; ++run)
+        best = std::min (best, nanoseconds (feeder.run (blocksPerRun, referenceProcessor (reference))) / frames);
+    return best;
+}
+
+// Plain numbers from measured time, so every benchmark prints the same figures the same way.
+inline void setFrameCounters (benchmark::State& state, double frames, BenchClock::duration elapsed,
+                              double referenceNanosecondsPerFrame, double sampleRate)
+{
+    const double perFrame = nanoseconds (elapsed) / frames;
+    state.counters["ns_per_frame"] = perFrame;
+    state.counters["x_realtime"] = 1e9 / (perFrame * sampleRate);
+    state.counters["reference_ns_per_frame"] = referenceNanosecondsPerFrame;
+    state.counters["x_reference"] = perFrame / referenceNanosecondsPerFrame;
+}
+
+// Each iteration times a run of blocks through the kernel and then the same run through the
+// reference cascade, so the ratio holds under whatever load the machine carries. Only the kernel's
+// time is the iteration time: register the benchmark with UseManualTime().
+template <std::size_t referenceSections, typename ProcessBlock>
+void timeAlongsideReference (benchmark::State& state, BlockFeeder& feeder, ProcessBlock&& processBlock)
+{
+    const auto blockSize = feeder.blockSize();
+    const std::size_t blocksPerIteration = std::max<std::size_t> (1, 4096 / blockSize);
+    BlockFeeder referenceFeeder (feeder.material(), blockSize);
+    ReferenceBiquadCascade<referenceSections> reference;
+    const auto processReference = referenceProcessor (reference);
+
+    BenchClock::duration kernelTotal {}, referenceTotal {};
+    for (auto _ : state)
+    {
+        const auto elapsed = feeder.run (blocksPerIteration, processBlock);
+        referenceTotal += referenceFeeder.run (blocksPerIteration, processReference);
+        kernelTotal += elapsed;
+        state.SetIterationTime (std::chrono::duration<double> (elapsed).count());
+    }
+
+    const auto frames = static_cast<double> (state.iterations()) * static_cast<double> (blocksPerIteration * blockSize);
+    setFrameCounters (state, frames, kernelTotal, nanoseconds (referenceTotal) / frames, benchSampleRate);
+}
