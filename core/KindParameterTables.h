@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ParameterSpec.h"
+#include "core/ParameterDefinition.h"
 
 // Each module's own table, defined beside that module's code.
 const ParameterTable& eqParameterTable();

@@ -50,30 +50,30 @@ ParameterLayout createParameterLayout (const ParameterTable& table)
 {
     ParameterLayout layout;
 
-    for (const auto& spec : table)
+    for (const auto& definition : table)
     {
-        const auto identifier = toString (spec.id);
-        const auto name = toString (spec.name);
+        const auto identifier = toString (definition.id);
+        const auto name = toString (definition.name);
 
-        switch (spec.helper)
+        switch (definition.helper)
         {
-            case ParameterSpec::Helper::floatParameter:
-                addFloatParameter (layout, identifier, name, spec.minimum, spec.maximum, spec.step,
-                                   spec.defaultValue, toString (spec.unit));
+            case ParameterDefinition::Helper::floatParameter:
+                addFloatParameter (layout, identifier, name, definition.minimum, definition.maximum, definition.step,
+                                   definition.defaultValue, toString (definition.unit));
                 break;
 
-            case ParameterSpec::Helper::skewedFloatParameter:
-                addSkewedFloatParameter (layout, identifier, name, spec.minimum, spec.maximum, spec.step,
-                                         spec.defaultValue, toString (spec.unit), spec.centre);
+            case ParameterDefinition::Helper::skewedFloatParameter:
+                addSkewedFloatParameter (layout, identifier, name, definition.minimum, definition.maximum, definition.step,
+                                         definition.defaultValue, toString (definition.unit), definition.centre);
                 break;
 
-            case ParameterSpec::Helper::choiceParameter:
+            case ParameterDefinition::Helper::choiceParameter:
             {
                 juce::StringArray choices;
-                for (const auto choice : spec.choices)
+                for (const auto choice : definition.choices)
                     choices.add (toString (choice));
 
-                addChoiceParameter (layout, identifier, name, choices, static_cast<int> (spec.defaultValue));
+                addChoiceParameter (layout, identifier, name, choices, static_cast<int> (definition.defaultValue));
                 break;
             }
         }

@@ -1,6 +1,6 @@
 #include "core/ParameterSkew.h"
 
-#include "core/ParameterSpec.h"
+#include "core/ParameterDefinition.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,13 +19,13 @@ float frequencySkew (float minimum, float maximum, std::string_view unit) noexce
     return centredSkew (minimum, maximum, std::sqrt (lowest * maximum));
 }
 
-float skewOf (const ParameterSpec& spec) noexcept
+float skewOf (const ParameterDefinition& definition) noexcept
 {
-    switch (spec.helper)
+    switch (definition.helper)
     {
-        case ParameterSpec::Helper::floatParameter:       return frequencySkew (spec.minimum, spec.maximum, spec.unit);
-        case ParameterSpec::Helper::skewedFloatParameter: return centredSkew (spec.minimum, spec.maximum, spec.centre);
-        case ParameterSpec::Helper::choiceParameter:      return 1.0f;
+        case ParameterDefinition::Helper::floatParameter:       return frequencySkew (definition.minimum, definition.maximum, definition.unit);
+        case ParameterDefinition::Helper::skewedFloatParameter: return centredSkew (definition.minimum, definition.maximum, definition.centre);
+        case ParameterDefinition::Helper::choiceParameter:      return 1.0f;
     }
 
     return 1.0f;

@@ -9,7 +9,7 @@ float centredSkew (float minimum, float maximum, float centre) noexcept;
 // everything else travels linearly.
 float frequencySkew (float minimum, float maximum, std::string_view unit) noexcept;
 
-struct ParameterSpec;
+struct ParameterDefinition;
 
 // The skew a parameter of the table gets (1 for choices).
-float skewOf (const ParameterSpec& spec) noexcept;
+float skewOf (const ParameterDefinition& definition) noexcept;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ParameterSpec.h"
+#include "core/ParameterDefinition.h"
 #include "core/PluginKind.h"
 
 // The parameter table of a module, in layout order; empty for the meter and unknown kinds.

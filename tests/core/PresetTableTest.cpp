@@ -9,9 +9,9 @@
 
 namespace
 {
-const ParameterSpec* findSpec (const ParameterTable& table, std::string_view id)
+const ParameterDefinition* findSpec (const ParameterTable& table, std::string_view id)
 {
-    const auto found = std::find_if (table.begin(), table.end(), [id] (const auto& spec) { return spec.id == id; });
+    const auto found = std::find_if (table.begin(), table.end(), [id] (const auto& definition) { return definition.id == id; });
     return found == table.end() ? nullptr : &*found;
 }
 
@@ -44,14 +44,14 @@ TEST (PresetTable, EveryShippedPresetFitsItsModulesParameterTable)
                 SCOPED_TRACE (std::string (value.paramID));
                 EXPECT_TRUE (named.insert (value.paramID).second) << "parameter named twice";
 
-                const auto* spec = findSpec (table, value.paramID);
-                ASSERT_NE (spec, nullptr) << "no such parameter";
+                const auto* definition = findSpec (table, value.paramID);
+                ASSERT_NE (definition, nullptr) << "no such parameter";
                 ASSERT_TRUE (std::isfinite (value.value));
-                EXPECT_GE (value.value, spec->minimum);
-                EXPECT_LE (value.value, spec->maximum);
+                EXPECT_GE (value.value, definition->minimum);
+                EXPECT_LE (value.value, definition->maximum);
 
                 // Stored values are ones a knob can reach, so applying and reading back agree.
-                const auto steps = (value.value - spec->minimum) / spec->step;
+                const auto steps = (value.value - definition->minimum) / definition->step;
                 EXPECT_NEAR (steps, std::round (steps), 1.0e-3f);
             }
         }

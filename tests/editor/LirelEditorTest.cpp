@@ -90,9 +90,9 @@ const juce::Label* valueBoxOf (const juce::Slider& knob)
 }
 
 // Plain values pass through the parameter's normalised form, which may cost a few float steps.
-double tolerance (const ParameterSpec& spec)
+double tolerance (const ParameterDefinition& definition)
 {
-    return 1e-5 * static_cast<double> (spec.maximum - spec.minimum);
+    return 1e-5 * static_cast<double> (definition.maximum - definition.minimum);
 }
 
 const Preset* firstPresetWithValues()
@@ -290,43 +290,43 @@ TEST_F (EditorTest, givesEveryParameterACaptionedRotaryKnobInLayoutOrder)
 
     for (std::size_t i = 0; i < table.size(); ++i)
     {
-        const auto& spec = table[i];
-        auto& param = parameter (spec.id);
+        const auto& definition = table[i];
+        auto& param = parameter (definition.id);
         auto& knob = *probe.knobs[i];
         auto& caption = *probe.captions[i];
-        const auto name = toString (spec.name);
-        const auto unit = toString (spec.unit);
+        const auto name = toString (definition.name);
+        const auto unit = toString (definition.unit);
 
         EXPECT_EQ (caption.getText(), name);
-        EXPECT_EQ (caption.getJustificationType(), juce::Justification::centred) << spec.id;
-        EXPECT_EQ (caption.getFont().getHeight(), 11.0f) << spec.id;
-        EXPECT_TRUE (caption.getFont().isBold()) << spec.id;
-        EXPECT_EQ (caption.findColour (juce::Label::textColourId), themePalette::themeMuted) << spec.id;
+        EXPECT_EQ (caption.getJustificationType(), juce::Justification::centred) << definition.id;
+        EXPECT_EQ (caption.getFont().getHeight(), 11.0f) << definition.id;
+        EXPECT_TRUE (caption.getFont().isBold()) << definition.id;
+        EXPECT_EQ (caption.findColour (juce::Label::textColourId), themePalette::themeMuted) << definition.id;
 
         EXPECT_EQ (knob.getName(), name);
-        EXPECT_EQ (knob.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag) << spec.id;
-        EXPECT_EQ (knob.getTextBoxPosition(), juce::Slider::TextBoxBelow) << spec.id;
-        EXPECT_TRUE (knob.isTextBoxEditable()) << spec.id;
-        EXPECT_EQ (knob.getTextBoxWidth(), 90) << spec.id;
-        EXPECT_EQ (knob.getTextBoxHeight(), 23) << spec.id;
-        EXPECT_EQ (knob.getTextValueSuffix(), unit.isEmpty() ? juce::String() : " " + unit) << spec.id;
-        EXPECT_TRUE (knob.isDoubleClickReturnEnabled()) << spec.id;
-        EXPECT_NEAR (knob.getDoubleClickReturnValue(), spec.defaultValue, tolerance (spec)) << spec.id;
-        EXPECT_TRUE (knob.isVisible()) << spec.id;
+        EXPECT_EQ (knob.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag) << definition.id;
+        EXPECT_EQ (knob.getTextBoxPosition(), juce::Slider::TextBoxBelow) << definition.id;
+        EXPECT_TRUE (knob.isTextBoxEditable()) << definition.id;
+        EXPECT_EQ (knob.getTextBoxWidth(), 90) << definition.id;
+        EXPECT_EQ (knob.getTextBoxHeight(), 23) << definition.id;
+        EXPECT_EQ (knob.getTextValueSuffix(), unit.isEmpty() ? juce::String() : " " + unit) << definition.id;
+        EXPECT_TRUE (knob.isDoubleClickReturnEnabled()) << definition.id;
+        EXPECT_NEAR (knob.getDoubleClickReturnValue(), definition.defaultValue, tolerance (definition)) << definition.id;
+        EXPECT_TRUE (knob.isVisible()) << definition.id;
 
         const auto* textBox = valueBoxOf (knob);
-        ASSERT_NE (textBox, nullptr) << spec.id;
-        EXPECT_EQ (textBox->findColour (juce::Label::textColourId), themePalette::themeText) << spec.id;
-        EXPECT_EQ (textBox->findColour (juce::Label::backgroundColourId).getARGB(), 0xff182938u) << spec.id;
-        EXPECT_EQ (textBox->findColour (juce::Label::outlineColourId).getARGB(), 0xff304555u) << spec.id;
+        ASSERT_NE (textBox, nullptr) << definition.id;
+        EXPECT_EQ (textBox->findColour (juce::Label::textColourId), themePalette::themeText) << definition.id;
+        EXPECT_EQ (textBox->findColour (juce::Label::backgroundColourId).getARGB(), 0xff182938u) << definition.id;
+        EXPECT_EQ (textBox->findColour (juce::Label::outlineColourId).getARGB(), 0xff304555u) << definition.id;
 
         // Attached both ways: the knob moves the parameter and the parameter moves the knob.
         knob.setValue (knob.getMaximum(), juce::sendNotificationSync);
-        EXPECT_FLOAT_EQ (param.getValue(), 1.0f) << spec.id;
+        EXPECT_FLOAT_EQ (param.getValue(), 1.0f) << definition.id;
         param.setValueNotifyingHost (0.0f);
-        EXPECT_DOUBLE_EQ (knob.getValue(), knob.getMinimum()) << spec.id;
-        EXPECT_FLOAT_EQ (static_cast<float> (knob.getMinimum()), spec.minimum) << spec.id;
-        EXPECT_FLOAT_EQ (static_cast<float> (knob.getMaximum()), spec.maximum) << spec.id;
+        EXPECT_DOUBLE_EQ (knob.getValue(), knob.getMinimum()) << definition.id;
+        EXPECT_FLOAT_EQ (static_cast<float> (knob.getMinimum()), definition.minimum) << definition.id;
+        EXPECT_FLOAT_EQ (static_cast<float> (knob.getMaximum()), definition.maximum) << definition.id;
     }
 }
 
@@ -484,8 +484,8 @@ TEST_F (EditorTest, choosingAPresetAppliesItAndReturnsTheBoxToNoSelection)
 
     // The first entry is the neutral one: every parameter back at its default.
     probe.presetBox->setSelectedId (1, juce::sendNotificationSync);
-    for (const auto& spec : parameterTable (buildKind))
-        EXPECT_FLOAT_EQ (parameter (spec.id).getValue(), parameter (spec.id).getDefaultValue()) << spec.id;
+    for (const auto& definition : parameterTable (buildKind))
+        EXPECT_FLOAT_EQ (parameter (definition.id).getValue(), parameter (definition.id).getDefaultValue()) << definition.id;
 }
 
 TEST_F (EditorTest, compareButtonsMirrorTheActiveSlotAfterAClick)

@@ -11,11 +11,11 @@ void setPlainValueThroughHost (juce::AudioPluginInstance& plugin, std::string_vi
 
     for (std::size_t index = 0; index < table.size(); ++index)
     {
-        const auto& spec = table[index];
+        const auto& definition = table[index];
 
-        if (spec.id == id)
+        if (definition.id == id)
         {
-            const juce::NormalisableRange<float> range { spec.minimum, spec.maximum, spec.step, skewOf (spec), false };
+            const juce::NormalisableRange<float> range { definition.minimum, definition.maximum, definition.step, skewOf (definition), false };
             setParameterThroughHost (*plugin.getParameters()[static_cast<int> (index)], range.convertTo0to1 (plainValue));
             return;
         }

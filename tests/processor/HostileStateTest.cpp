@@ -34,8 +34,8 @@ const ParameterTable& unrelatedTable()
     for (const auto& info : pluginKinds)
     {
         const auto& table = parameterTable (info.kind);
-        const auto shares = std::any_of (table.begin(), table.end(), [&] (const ParameterSpec& spec) {
-            return std::any_of (own.begin(), own.end(), [&] (const ParameterSpec& mine) { return mine.id == spec.id; });
+        const auto shares = std::any_of (table.begin(), table.end(), [&] (const ParameterDefinition& definition) {
+            return std::any_of (own.begin(), own.end(), [&] (const ParameterDefinition& mine) { return mine.id == definition.id; });
         });
 
         if (info.kind != buildKind && ! table.empty() && ! shares)
@@ -202,9 +202,9 @@ TEST_F (HostileState, ValuesThatAreNoNumbersNeverReachTheParameters)
 TEST_F (HostileState, ASiblingModulesStateRestoresThisModulesDefaults)
 {
     juce::ValueTree sibling { "PARAMETERS" };
-    for (const auto& spec : unrelatedTable())
-        sibling.appendChild (juce::ValueTree { "PARAM", { { "id", juce::String (std::string (spec.id)) },
-                                                          { "value", spec.maximum } } },
+    for (const auto& definition : unrelatedTable())
+        sibling.appendChild (juce::ValueTree { "PARAM", { { "id", juce::String (std::string (definition.id)) },
+                                                          { "value", definition.maximum } } },
                              nullptr);
 
     fixture.restore (sibling);

@@ -98,35 +98,35 @@ TEST (ProcessorShell, startsWithNoReadoutsAndOneRawValuePerParameterAtItsDefault
 
     for (std::size_t i = 0; i < table.size(); ++i)
     {
-        const auto& spec = table[i];
-        SCOPED_TRACE (std::string (spec.id));
+        const auto& definition = table[i];
+        SCOPED_TRACE (std::string (definition.id));
 
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[static_cast<int> (i)]);
         ASSERT_NE (parameter, nullptr);
-        EXPECT_EQ (parameter->getParameterID(), toString (spec.id));
-        EXPECT_EQ (parameter->getName (100), toString (spec.name));
+        EXPECT_EQ (parameter->getParameterID(), toString (definition.id));
+        EXPECT_EQ (parameter->getName (100), toString (definition.name));
         EXPECT_EQ (parameter->getVersionHint(), 1);
-        EXPECT_EQ (processor.rawParameterValues[i], processor.valueTreeState.getRawParameterValue (toString (spec.id)));
+        EXPECT_EQ (processor.rawParameterValues[i], processor.valueTreeState.getRawParameterValue (toString (definition.id)));
         // The framework snaps the default to the step grid, which may move it by a rounding step.
-        EXPECT_FLOAT_EQ (processor.rawParameterValues[i]->load(), spec.defaultValue);
+        EXPECT_FLOAT_EQ (processor.rawParameterValues[i]->load(), definition.defaultValue);
 
         const auto& range = parameter->getNormalisableRange();
-        EXPECT_EQ (range.start, spec.minimum);
-        EXPECT_EQ (range.end, spec.maximum);
-        EXPECT_EQ (range.interval, spec.step);
-        EXPECT_EQ (range.skew, skewOf (spec));
+        EXPECT_EQ (range.start, definition.minimum);
+        EXPECT_EQ (range.end, definition.maximum);
+        EXPECT_EQ (range.interval, definition.step);
+        EXPECT_EQ (range.skew, skewOf (definition));
 
-        if (spec.isChoice())
+        if (definition.isChoice())
         {
             auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter);
             ASSERT_NE (choice, nullptr);
-            ASSERT_EQ (choice->choices.size(), static_cast<int> (spec.choices.size()));
-            for (std::size_t c = 0; c < spec.choices.size(); ++c)
-                EXPECT_EQ (choice->choices[static_cast<int> (c)], toString (spec.choices[c]));
+            ASSERT_EQ (choice->choices.size(), static_cast<int> (definition.choices.size()));
+            for (std::size_t c = 0; c < definition.choices.size(); ++c)
+                EXPECT_EQ (choice->choices[static_cast<int> (c)], toString (definition.choices[c]));
         }
         else
         {
-            EXPECT_EQ (parameter->getLabel(), toString (spec.unit));
+            EXPECT_EQ (parameter->getLabel(), toString (definition.unit));
         }
     }
 }

@@ -5,7 +5,7 @@
 
 // One row of a module's parameter table. The layout is built from these rows, and the tests read
 // the same rows, so a parameter is described in one place only.
-struct ParameterSpec
+struct ParameterDefinition
 {
     enum class Helper { floatParameter, skewedFloatParameter, choiceParameter };
 
@@ -23,25 +23,25 @@ struct ParameterSpec
     bool isChoice() const noexcept { return helper == Helper::choiceParameter; }
 };
 
-using ParameterTable = std::vector<ParameterSpec>;
+using ParameterTable = std::vector<ParameterDefinition>;
 
-inline ParameterSpec floatParameter (std::string_view id, std::string_view name, float minimum, float maximum,
+inline ParameterDefinition floatParameter (std::string_view id, std::string_view name, float minimum, float maximum,
                                      float step, float defaultValue, std::string_view unit)
 {
-    return { ParameterSpec::Helper::floatParameter, id, name, minimum, maximum, step, defaultValue, unit, 0.0f, {} };
+    return { ParameterDefinition::Helper::floatParameter, id, name, minimum, maximum, step, defaultValue, unit, 0.0f, {} };
 }
 
-inline ParameterSpec skewedFloatParameter (std::string_view id, std::string_view name, float minimum, float maximum,
+inline ParameterDefinition skewedFloatParameter (std::string_view id, std::string_view name, float minimum, float maximum,
                                            float step, float defaultValue, std::string_view unit, float centre)
 {
-    return { ParameterSpec::Helper::skewedFloatParameter, id, name, minimum, maximum, step, defaultValue, unit, centre, {} };
+    return { ParameterDefinition::Helper::skewedFloatParameter, id, name, minimum, maximum, step, defaultValue, unit, centre, {} };
 }
 
 // A choice's plain value is the index of the chosen text.
-inline ParameterSpec choiceParameter (std::string_view id, std::string_view name,
+inline ParameterDefinition choiceParameter (std::string_view id, std::string_view name,
                                       std::vector<std::string_view> choices, int defaultIndex)
 {
     const auto lastIndex = static_cast<float> (choices.size()) - 1.0f;
-    return { ParameterSpec::Helper::choiceParameter, id, name, 0.0f, lastIndex, 1.0f,
+    return { ParameterDefinition::Helper::choiceParameter, id, name, 0.0f, lastIndex, 1.0f,
              static_cast<float> (defaultIndex), {}, 0.0f, std::move (choices) };
 }
