@@ -1,6 +1,7 @@
 #include "core/dsp/BiquadDesigner.h"
 #include "core/dsp/EnvelopeFollower.h"
 #include "plugins/eq/EQEngine.h"
+#include "tests/support/SineFit.h"
 
 #include <gtest/gtest.h>
 
@@ -52,23 +53,6 @@ void run (EQEngine& engine, Stereo& audio, const Stereo* key = nullptr, std::siz
     }
 }
 
-// Least-squares fit of a sinusoid of known frequency: exact for any window length.
-double fittedAmplitude (const std::vector<float>& y, std::size_t from, double frequency, double rate)
-{
-    double cc = 0, ss = 0, cs = 0, yc = 0, ys = 0;
-    for (std::size_t i = from; i < y.size(); ++i)
-    {
-        const double phase = twoPi * frequency * static_cast<double> (i) / rate;
-        const double c = std::cos (phase), s = std::sin (phase);
-        cc += c * c; ss += s * s; cs += c * s;
-        yc += y[i] * c; ys += y[i] * s;
-    }
-    const double det = cc * ss - cs * cs;
-    const double a = (yc * ss - ys * cs) / det;
-    const double b = (ys * cc - yc * cs) / det;
-    return std::sqrt (a * a + b * b);
-}
-
 double toDb (double gain)
 {
     return 20.0 * std::log10 (gain);
@@ -82,7 +66,7 @@ double measuredGainDb (EQEngine& engine, double frequency, double rate)
     const auto measure = std::max (samplesFor (0.05, rate), static_cast<std::size_t> (4.0 * rate / frequency));
     auto audio = sine (frequency, amplitude, rate, settle + measure);
     run (engine, audio);
-    return toDb (fittedAmplitude (audio.left, settle, frequency, rate) / amplitude);
+    return toDb (fittedAmplitude (audio.left.data(), settle, audio.left.size(), frequency, rate) / amplitude);
 }
 
 double responseDb (const std::vector<BiquadCoefficients>& sections, double frequency, double rate)
@@ -350,7 +334,7 @@ TEST (EQEngine, DynamicBandCutsBySettledReductionAndOnlyWhenActive)
 
         // The stored reduction follows the computed one only in steps above 0.02 dB.
         EXPECT_NEAR (engine.getReductionsDb()[1], c.expectedReductionDb, 0.02f) << c.name;
-        EXPECT_NEAR (toDb (fittedAmplitude (audio.left, settle, bandHz, rate48k) / amplitude), -engine.getReductionsDb()[1], 0.05) << c.name;
+        EXPECT_NEAR (toDb (fittedAmplitude (audio.left.data(), settle, audio.left.size(), bandHz, rate48k) / amplitude), -engine.getReductionsDb()[1], 0.05) << c.name;
     }
 }
 
@@ -447,7 +431,7 @@ TEST (EQEngine, SidechainKeysTheDynamicBandsInsteadOfTheInput)
         run (engine, audio, &key);
 
         EXPECT_NEAR (engine.getReductionsDb()[1], c.expectedReductionDb, 0.02f) << c.name;
-        EXPECT_NEAR (toDb (fittedAmplitude (audio.left, settle, bandHz, rate48k) / c.mainAmplitude), -engine.getReductionsDb()[1], 0.05) << c.name;
+        EXPECT_NEAR (toDb (fittedAmplitude (audio.left.data(), settle, audio.left.size(), bandHz, rate48k) / c.mainAmplitude), -engine.getReductionsDb()[1], 0.05) << c.name;
     }
 }
 
@@ -588,7 +572,7 @@ TEST (EQEngine, NonFiniteAndHugeSamplesNeverReachTheOutputOrFreezeTheDynamicBand
                 ASSERT_LT (std::fabs (block->left[i]), 1e9f);
             }
         EXPECT_NEAR (engine.getReductionsDb()[1], 3.0f, 0.02f) << rate << " Hz: the band still follows its input";
-        EXPECT_GT (fittedAmplitude (after.left, after.left.size() / 2, bandHz, rate), 0.01) << rate << " Hz";
+        EXPECT_GT (fittedAmplitude (after.left.data(), after.left.size() / 2, after.left.size(), bandHz, rate), 0.01) << rate << " Hz";
     }
 }
 

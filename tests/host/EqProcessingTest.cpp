@@ -1,4 +1,5 @@
 #include "host/HostPlayback.h"
+#include "support/SineFit.h"
 #include "host/HostedPlugin.h"
 
 #include "core/ParameterSkew.h"
@@ -16,24 +17,6 @@ using ChannelSet = juce::AudioChannelSet;
 
 constexpr double twoPi = 6.283185307179586;
 constexpr int blockSize = 512;
-
-// Least-squares fit of a sinusoid of known frequency: exact for any window length.
-double fittedAmplitude (const float* y, int from, int to, double hz, double rate)
-{
-    double cc = 0, ss = 0, cs = 0, yc = 0, ys = 0;
-    for (int i = from; i < to; ++i)
-    {
-        const double phase = twoPi * hz * i / rate;
-        const double c = std::cos (phase), s = std::sin (phase);
-        cc += c * c;
-        ss += s * s;
-        cs += c * s;
-        yc += y[i] * c;
-        ys += y[i] * s;
-    }
-    const double det = cc * ss - cs * cs;
-    return std::hypot ((yc * ss - ys * cs) / det, (ys * cc - yc * cs) / det);
-}
 
 // Half a second of a sine at mainDb on the main channels and keyDb on the sidechain's; gives each
 // output channel's gain in dB over the last tenth of a second.
@@ -55,8 +38,9 @@ std::vector<double> sineGainsDb (juce::AudioPluginInstance& plugin, double hz, d
 
     std::vector<double> gains;
     for (int channel = 0; channel < output.getNumChannels(); ++channel)
-        gains.push_back (20.0 * std::log10 (fittedAmplitude (output.getReadPointer (channel), length - static_cast<int> (rate / 10),
-                                                             length, hz, rate) / mainGain));
+        gains.push_back (20.0 * std::log10 (fittedAmplitude (output.getReadPointer (channel),
+                                                             static_cast<std::size_t> (length - static_cast<int> (rate / 10)),
+                                                             static_cast<std::size_t> (length), hz, rate) / mainGain));
     return gains;
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/LirelProcessor.h"
 #include "core/dsp/BiquadDesigner.h"
 #include "support/AllocationCounter.h"
+#include "support/SineFit.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -94,26 +95,6 @@ private:
     juce::MidiBuffer midi;
 };
 
-// Least-squares fit of a sinusoid of known frequency: exact for any window length.
-double fittedAmplitude (const std::vector<float>& y, double hz, double rate, juce::int64 firstSample)
-{
-    double cc = 0, ss = 0, cs = 0, yc = 0, ys = 0;
-    for (std::size_t i = 0; i < y.size(); ++i)
-    {
-        const double phase = twoPi * hz * static_cast<double> (firstSample + static_cast<juce::int64> (i)) / rate;
-        const double c = std::cos (phase), s = std::sin (phase);
-        cc += c * c;
-        ss += s * s;
-        cs += c * s;
-        yc += y[i] * c;
-        ys += y[i] * s;
-    }
-    const double det = cc * ss - cs * cs;
-    const double a = (yc * ss - ys * cs) / det;
-    const double b = (ys * cc - yc * cs) / det;
-    return std::hypot (a, b);
-}
-
 // A sine of `hz` at mainGain on every main channel and keyGains on the sidechain channels, run for
 // `seconds`; gives each main channel's gain in dB, fitted over the last tenth of a second, or the
 // last `measuredSeconds`.
@@ -145,7 +126,7 @@ std::vector<double> sineGainsDb (EQ& eq, double hz, float mainGain, std::array<f
 
     std::vector<double> gains;
     for (const auto& channel : measured)
-        gains.push_back (20.0 * std::log10 (fittedAmplitude (channel, hz, rate, measuredFrom) / mainGain));
+        gains.push_back (20.0 * std::log10 (fittedAmplitude (channel.data(), 0, channel.size(), hz, rate, measuredFrom) / mainGain));
     return gains;
 }
 
