@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 // The processor of every module; the build's kind selects its layout, engine and buses.
@@ -48,12 +49,12 @@ public:
 
     juce::AudioProcessorValueTreeState valueTreeState;
     CompareState compareState;
-#if CORVANE_PLUGIN_KIND == 1
+#if CORVANE_PLUGIN_KIND == 1 // the EQ
     SpectrumTap spectrumTap;
     std::atomic<std::int32_t> soloIndex { 0 };
     std::array<std::atomic<float>, 3> dynamicReductions { 0.0f, 0.0f, 0.0f };
 #endif
-#if CORVANE_PLUGIN_KIND == 2
+#if CORVANE_PLUGIN_KIND == 2 // the compressor
     HistoryRing historyRing;
 #endif
     std::array<std::atomic<float>, 4> readouts;
