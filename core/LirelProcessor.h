@@ -69,6 +69,13 @@ private:
     static BusesProperties createSidechainBusesProperties();
     static BusesProperties createBuildBusesProperties();
 
+    // A parameter's plain value by its layout index (a number or a build's index enum), read once per block.
+    template <typename LayoutIndex>
+    float rawValue (LayoutIndex index) const noexcept
+    {
+        return rawParameterValues[static_cast<std::size_t> (index)]->load (std::memory_order_relaxed);
+    }
+
     // The detector key of a block: the sidechain when it is wanted and the host gave it channels.
     SidechainKey sidechainKeyFor (juce::AudioBuffer<float>& hostBuffer, float wantedRaw);
 

@@ -24,38 +24,36 @@ void LirelProcessor::prepareToPlay (double sampleRate, int)
 
 void LirelProcessor::processMainBus (juce::AudioBuffer<float>& mainBus, juce::AudioBuffer<float>& hostBuffer)
 {
-    const auto raw = [this] (std::size_t i) { return rawParameterValues[i]->load (std::memory_order_relaxed); };
-
-    const auto key = sidechainKeyFor (hostBuffer, raw (index (Parameter::key)));
+    const auto key = sidechainKeyFor (hostBuffer, rawValue (index (Parameter::key)));
 
     EQSettings settings;
-    settings.highPassOn = raw (index (Parameter::hp)) > 0.0f;
-    settings.lowPassOn = raw (index (Parameter::lp)) > 0.0f;
-    settings.highPassHz = raw (index (Parameter::hp));
-    settings.lowPassHz = raw (index (Parameter::lp));
-    settings.lowShelfHz = raw (index (Parameter::lsf));
-    settings.lowShelfGainDb = raw (index (Parameter::lsg));
+    settings.highPassOn = rawValue (index (Parameter::hp)) > 0.0f;
+    settings.lowPassOn = rawValue (index (Parameter::lp)) > 0.0f;
+    settings.highPassHz = rawValue (index (Parameter::hp));
+    settings.lowPassHz = rawValue (index (Parameter::lp));
+    settings.lowShelfHz = rawValue (index (Parameter::lsf));
+    settings.lowShelfGainDb = rawValue (index (Parameter::lsg));
     settings.lowShelfQ = 0.707f;
 
     for (std::size_t bell = 0; bell < settings.bells.size(); ++bell)
     {
         const auto first = index (Parameter::b1f) + parametersPerBell * bell;
-        settings.bells[bell] = { raw (first), raw (first + 1), raw (first + 2) };
+        settings.bells[bell] = { rawValue (first), rawValue (first + 1), rawValue (first + 2) };
 
         const auto dynamics = index (Parameter::d1on) + parametersPerDynamicBand * bell;
         auto& band = settings.dynamics[bell];
-        band.enabled = raw (dynamics) > 0.5f;
-        band.thresholdDb = raw (dynamics + 1);
-        band.ratio = raw (dynamics + 2);
-        band.rangeDb = raw (dynamics + 3);
-        band.attackMs = raw (dynamics + 4);
-        band.releaseMs = raw (dynamics + 5);
+        band.enabled = rawValue (dynamics) > 0.5f;
+        band.thresholdDb = rawValue (dynamics + 1);
+        band.ratio = rawValue (dynamics + 2);
+        band.rangeDb = rawValue (dynamics + 3);
+        band.attackMs = rawValue (dynamics + 4);
+        band.releaseMs = rawValue (dynamics + 5);
     }
 
-    settings.highShelfHz = raw (index (Parameter::hsf));
-    settings.highShelfGainDb = raw (index (Parameter::hsg));
+    settings.highShelfHz = rawValue (index (Parameter::hsf));
+    settings.highShelfGainDb = rawValue (index (Parameter::hsg));
     settings.highShelfQ = 0.707f;
-    settings.outputDb = raw (index (Parameter::out));
+    settings.outputDb = rawValue (index (Parameter::out));
 
     const auto numChannels = mainBus.getNumChannels();
     const auto numSamples = mainBus.getNumSamples();

@@ -20,20 +20,18 @@ void LirelProcessor::prepareToPlay (double sampleRate, int)
 
 void LirelProcessor::processMainBus (juce::AudioBuffer<float>& mainBus, juce::AudioBuffer<float>& hostBuffer)
 {
-    const auto raw = [this] (Parameter parameter) { return rawParameterValues[static_cast<std::size_t> (parameter)]->load(); };
-
-    const auto key = sidechainKeyFor (hostBuffer, raw (Parameter::external));
+    const auto key = sidechainKeyFor (hostBuffer, rawValue (Parameter::external));
 
     CompressorSettings settings;
-    settings.thresholdDb = raw (Parameter::threshold);
-    settings.ratio = raw (Parameter::ratio);
-    settings.attackMs = raw (Parameter::attack);
-    settings.releaseMs = raw (Parameter::release);
-    settings.kneeDb = raw (Parameter::knee);
-    settings.makeupDb = raw (Parameter::makeup);
-    settings.mix = raw (Parameter::mix) * 0.01f;
-    settings.detectorHighPassHz = raw (Parameter::hpf);
-    settings.link = raw (Parameter::link) * 0.01f;
+    settings.thresholdDb = rawValue (Parameter::threshold);
+    settings.ratio = rawValue (Parameter::ratio);
+    settings.attackMs = rawValue (Parameter::attack);
+    settings.releaseMs = rawValue (Parameter::release);
+    settings.kneeDb = rawValue (Parameter::knee);
+    settings.makeupDb = rawValue (Parameter::makeup);
+    settings.mix = rawValue (Parameter::mix) * 0.01f;
+    settings.detectorHighPassHz = rawValue (Parameter::hpf);
+    settings.link = rawValue (Parameter::link) * 0.01f;
     engine.setParameters (settings);
 
     processCompressorBlock (engine, historyRing, mainBus.getArrayOfWritePointers(), mainBus.getNumChannels(),
