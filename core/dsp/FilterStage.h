@@ -43,6 +43,30 @@ struct FilterStage
             coefs[k] = (target[k] - coefs[k]) * glide + coefs[k];
     }
 
+    // One glide step that always lands; false once the stage sits on its target. Each coefficient's
+    // step rounds on its own, so in single precision a plain glide can stall short of the target
+    // (by up to 1 / (2 glide) ulps: a high-pass left there passes DC) or, where steps are about an
+    // ulp, wander outside the stable region between two stable designs. Either way the stage
+    // goes to its target.
+    bool glideAndLand() noexcept
+    {
+        const auto before = coefs;
+        advanceGlide();
+        if (coefs != before && hasStablePoles())
+            return true;
+
+        snapToTarget();
+        return false;
+    }
+
+    // Inside the triangle |a2| < 1, |a1| < 1 + a2; taken in double, as the margins of low sections
+    // at high rates are below a float step.
+    bool hasStablePoles() const noexcept
+    {
+        const double a1 = coefs[3], a2 = coefs[4];
+        return a2 < 1.0 && a2 > -1.0 && 1.0 + a1 + a2 > 0.0 && 1.0 - a1 + a2 > 0.0;
+    }
+
     void setTarget (const BiquadCoefficients& c) noexcept
     {
         target = { c.b0, c.b1, c.b2, c.a1, c.a2 };

@@ -47,33 +47,10 @@ bool isActive (const EQDynamicBand& band) noexcept
     return band.enabled && band.rangeDb > 0.0f && band.ratio > 1.0f;
 }
 
-// Inside the triangle |a2| < 1, |a1| < 1 + a2; taken in double, as the margins of low sections at
-// high rates are below a float step.
-bool hasStablePoles (const std::array<float, 5>& coefs) noexcept
-{
-    const double a1 = coefs[3], a2 = coefs[4];
-    return a2 < 1.0 && a2 > -1.0 && 1.0 + a1 + a2 > 0.0 && 1.0 - a1 + a2 > 0.0;
-}
-
-// One glide step; false once the stage sits on its target. Each coefficient's step rounds on its
-// own, so in single precision the glide can stall short of the target (by up to 1 / (2 glide)
-// ulps: a high-pass left there passes DC) or, where steps are about an ulp, wander outside the
-// stable region between two stable designs. In both cases the stage lands on its target.
-bool glides (FilterStage& stage) noexcept
-{
-    const auto before = stage.coefs;
-    stage.advanceGlide();
-    if (stage.coefs != before && hasStablePoles (stage.coefs))
-        return true;
-
-    stage.snapToTarget();
-    return false;
-}
-
 void glideMasked (FilterStage* filters, std::size_t count, std::uint32_t& gliding) noexcept
 {
     for (std::size_t i = 0; i < count; ++i)
-        if ((gliding & bit (i)) != 0 && ! glides (filters[i]))
+        if ((gliding & bit (i)) != 0 && ! filters[i].glideAndLand())
             gliding &= ~bit (i);
 }
 } // namespace
@@ -409,7 +386,7 @@ template <std::size_t keyChannels>
 void EQEngine::detectBand (std::size_t band, const std::array<float, keyChannels>& key,
                            SectionHistories<numBells, 2>& detectorHistories) noexcept
 {
-    if ((glidingDetectors & bit (band)) != 0 && ! glides (detectors[band]))
+    if ((glidingDetectors & bit (band)) != 0 && ! detectors[band].glideAndLand())
         glidingDetectors &= ~bit (band);
 
     // One detector serves both channels, so the louder one drives the band.
