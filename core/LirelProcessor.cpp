@@ -19,6 +19,13 @@ std::vector<std::atomic<float>*> collectRawParameterValues (juce::AudioProcessor
 
     return values;
 }
+
+// Buses of more than two channels pass through unprocessed.
+bool isProcessedLayout (const juce::AudioBuffer<float>& mainBus) noexcept
+{
+    const auto channels = mainBus.getNumChannels();
+    return channels >= 1 && channels <= 2;
+}
 } // namespace
 
 juce::AudioProcessor::BusesProperties LirelProcessor::createBusesProperties()
@@ -57,19 +64,45 @@ const juce::String LirelProcessor::getName() const
     return juce::String { buildInfo.name.data(), buildInfo.name.size() };
 }
 
+void LirelProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    prepareBuild (sampleRate, maximumBlockSize);
+    readoutCountdown = 0;
+}
+
 void LirelProcessor::releaseResources() {}
+
+double LirelProcessor::getTailLengthSeconds() const
+{
+    if constexpr (buildReportsTail)
+        return buildTailSeconds();
+    else
+        return 0.0;
+}
 
 void LirelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
 
     auto mainBus = getBusBuffer (buffer, false, 0);
-    const auto channels = mainBus.getNumChannels();
+    if (isProcessedLayout (mainBus))
+        processMainBus (mainBus, buffer);
+}
 
-    if (channels < 1 || channels > 2)
-        return;
+void LirelProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    if constexpr (buildProcessesBypass)
+    {
+        const juce::ScopedNoDenormals noDenormals;
 
-    processMainBus (mainBus, buffer);
+        auto mainBus = getBusBuffer (buffer, false, 0);
+        if (isProcessedLayout (mainBus))
+            processBypassedMainBus (mainBus);
+    }
+    else
+    {
+        juce::AudioProcessor::processBlockBypassed (buffer, midi);
+    }
 }
 
 SidechainKey LirelProcessor::sidechainKeyFor (juce::AudioBuffer<float>& hostBuffer, float wantedRaw)

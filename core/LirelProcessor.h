@@ -1,10 +1,11 @@
 #pragma once
 
-#include "core/BuildEngine.h"
+#include "core/BuildKind.h"
 #include "core/CompareState.h"
-#include "plugins/dynamics/SidechainKey.h"
-#include "plugins/dynamics/compressor/HistoryRing.h"
-#include "plugins/eq/SpectrumTap.h"
+#include "core/SidechainKey.h"
+
+// The module's build header, named by its row in cmake/CorvaneKinds.cmake.
+#include CORVANE_BUILD_HEADER
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -14,7 +15,18 @@
 #include <vector>
 
 // The processor of every module; the build's kind selects its layout, engine and buses.
-class LirelProcessor : public juce::AudioProcessor
+//
+// Core defines everything every build shares: construction, buses, programs, state, the block
+// frame (denormals off; main bus views with other than one or two channels pass untouched), the
+// prepare frame and a zero tail. Each build header (cmake/CorvaneKinds.cmake names it) gives
+// `BuildEngine`, the `BuildMembers` this class derives from, and two flags; the build's processor
+// file in its module folder (e.g. plugins/eq/EQProcessor.cpp) defines:
+//   prepareBuild             always: the engine and the build's members, from prepareToPlay
+//   processMainBus           always: one block on a mono or stereo main bus
+//   buildTailSeconds         when buildReportsTail: the tail the host is told
+//   processBypassedMainBus   when buildProcessesBypass: a block while the host bypasses
+// A module whose engine is not wired in yet uses core/PassThroughBuild.*.
+class LirelProcessor : public juce::AudioProcessor, public BuildMembers
 {
 public:
     LirelProcessor();
@@ -25,7 +37,9 @@ public:
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -49,14 +63,6 @@ public:
 
     juce::AudioProcessorValueTreeState valueTreeState;
     CompareState compareState;
-#if CORVANE_PLUGIN_KIND == 1 // the EQ
-    SpectrumTap spectrumTap;
-    std::atomic<std::int32_t> soloIndex { 0 };
-    std::array<std::atomic<float>, 3> dynamicReductions { 0.0f, 0.0f, 0.0f };
-#endif
-#if CORVANE_PLUGIN_KIND == 2 // the compressor
-    HistoryRing historyRing;
-#endif
     std::array<std::atomic<float>, 4> readouts;
     std::atomic<bool> resetRequested { false };
     std::vector<std::atomic<float>*> rawParameterValues;
@@ -79,8 +85,11 @@ private:
     // The detector key of a block: the sidechain when it is wanted and the host gave it channels.
     SidechainKey sidechainKeyFor (juce::AudioBuffer<float>& hostBuffer, float wantedRaw);
 
-    // The build's part of the processing frame: the main bus is mono or stereo here.
+    // The build's own steps (see the comment above the class).
+    void prepareBuild (double sampleRate, int maximumBlockSize);
     void processMainBus (juce::AudioBuffer<float>& mainBus, juce::AudioBuffer<float>& hostBuffer);
+    double buildTailSeconds() const;
+    void processBypassedMainBus (juce::AudioBuffer<float>& mainBus);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LirelProcessor)
 };

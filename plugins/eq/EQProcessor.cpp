@@ -1,46 +1,42 @@
 #include "core/LirelProcessor.h"
+#include "plugins/eq/EQParameters.h"
 
 #include <algorithm>
 
 namespace
 {
-// Layout order of the EQ's parameters; the dynamic bands repeat every six entries.
-enum class Parameter
-{
-    hp, lsf, lsg, b1f, b1g, b1q, hsf = 12, hsg, lp, out, d1on, key = 34
-};
+constexpr std::size_t index (EQParameter parameter) noexcept { return static_cast<std::size_t> (parameter); }
 
-constexpr std::size_t index (Parameter parameter) noexcept { return static_cast<std::size_t> (parameter); }
-constexpr std::size_t parametersPerBell = 3;
-constexpr std::size_t parametersPerDynamicBand = 6;
+// The bells, and the dynamic bands, repeat their rows in the same order.
+constexpr std::size_t parametersPerBell = index (EQParameter::b2f) - index (EQParameter::b1f);
+constexpr std::size_t parametersPerDynamicBand = index (EQParameter::d2on) - index (EQParameter::d1on);
 } // namespace
 
-void LirelProcessor::prepareToPlay (double sampleRate, int)
+void LirelProcessor::prepareBuild (double sampleRate, int)
 {
     engine.prepare (sampleRate, static_cast<std::size_t> (getTotalNumOutputChannels()));
     spectrumTap.setSampleRate (sampleRate);
-    readoutCountdown = 0;
 }
 
 void LirelProcessor::processMainBus (juce::AudioBuffer<float>& mainBus, juce::AudioBuffer<float>& hostBuffer)
 {
-    const auto key = sidechainKeyFor (hostBuffer, rawValue (index (Parameter::key)));
+    const auto key = sidechainKeyFor (hostBuffer, rawValue (index (EQParameter::key)));
 
     EQSettings settings;
-    settings.highPassOn = rawValue (index (Parameter::hp)) > 0.0f;
-    settings.lowPassOn = rawValue (index (Parameter::lp)) > 0.0f;
-    settings.highPassHz = rawValue (index (Parameter::hp));
-    settings.lowPassHz = rawValue (index (Parameter::lp));
-    settings.lowShelfHz = rawValue (index (Parameter::lsf));
-    settings.lowShelfGainDb = rawValue (index (Parameter::lsg));
+    settings.highPassOn = rawValue (index (EQParameter::hp)) > 0.0f;
+    settings.lowPassOn = rawValue (index (EQParameter::lp)) > 0.0f;
+    settings.highPassHz = rawValue (index (EQParameter::hp));
+    settings.lowPassHz = rawValue (index (EQParameter::lp));
+    settings.lowShelfHz = rawValue (index (EQParameter::lsf));
+    settings.lowShelfGainDb = rawValue (index (EQParameter::lsg));
     settings.lowShelfQ = 0.707f;
 
     for (std::size_t bell = 0; bell < settings.bells.size(); ++bell)
     {
-        const auto first = index (Parameter::b1f) + parametersPerBell * bell;
+        const auto first = index (EQParameter::b1f) + parametersPerBell * bell;
         settings.bells[bell] = { rawValue (first), rawValue (first + 1), rawValue (first + 2) };
 
-        const auto dynamics = index (Parameter::d1on) + parametersPerDynamicBand * bell;
+        const auto dynamics = index (EQParameter::d1on) + parametersPerDynamicBand * bell;
         auto& band = settings.dynamics[bell];
         band.enabled = rawValue (dynamics) > 0.5f;
         band.thresholdDb = rawValue (dynamics + 1);
@@ -50,10 +46,10 @@ void LirelProcessor::processMainBus (juce::AudioBuffer<float>& mainBus, juce::Au
         band.releaseMs = rawValue (dynamics + 5);
     }
 
-    settings.highShelfHz = rawValue (index (Parameter::hsf));
-    settings.highShelfGainDb = rawValue (index (Parameter::hsg));
+    settings.highShelfHz = rawValue (index (EQParameter::hsf));
+    settings.highShelfGainDb = rawValue (index (EQParameter::hsg));
     settings.highShelfQ = 0.707f;
-    settings.outputDb = rawValue (index (Parameter::out));
+    settings.outputDb = rawValue (index (EQParameter::out));
 
     const auto numChannels = mainBus.getNumChannels();
     const auto numSamples = mainBus.getNumSamples();
@@ -69,9 +65,4 @@ void LirelProcessor::processMainBus (juce::AudioBuffer<float>& mainBus, juce::Au
     const auto& reductions = engine.getReductionsDb();
     for (std::size_t band = 0; band < reductions.size(); ++band)
         dynamicReductions[band].store (reductions[band], std::memory_order_relaxed);
-}
-
-double LirelProcessor::getTailLengthSeconds() const
-{
-    return 0.0;
 }

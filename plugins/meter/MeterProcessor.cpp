@@ -19,10 +19,9 @@ int publicationInterval (double hostSampleRate) noexcept
 }
 } // namespace
 
-void LirelProcessor::prepareToPlay (double sampleRate, int)
+void LirelProcessor::prepareBuild (double sampleRate, int)
 {
     engine.prepare (sampleRate);
-    readoutCountdown = 0;
 }
 
 void LirelProcessor::processMainBus (juce::AudioBuffer<float>& mainBus, juce::AudioBuffer<float>&)
@@ -46,9 +45,4 @@ void LirelProcessor::processMainBus (juce::AudioBuffer<float>& mainBus, juce::Au
         readouts[2].store (readout.integrated, std::memory_order_relaxed);
         readouts[3].store (readout.samplePeak, std::memory_order_relaxed);
     }
-}
-
-double LirelProcessor::getTailLengthSeconds() const
-{
-    return 0.0;
 }

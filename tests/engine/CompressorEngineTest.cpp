@@ -1,6 +1,6 @@
 #include "plugins/dynamics/DetectorHighPass.h"
 #include "plugins/dynamics/DynamicsGainComputer.h"
-#include "plugins/dynamics/SidechainKey.h"
+#include "core/SidechainKey.h"
 #include "plugins/dynamics/compressor/CompressorBlock.h"
 #include "plugins/dynamics/compressor/CompressorEngine.h"
 #include "plugins/dynamics/compressor/HistoryRing.h"

@@ -1,4 +1,4 @@
-#include "plugins/dynamics/SidechainKey.h"
+#include "core/SidechainKey.h"
 
 SidechainKey selectSidechainKey (float externalRaw,
                                  int numInputBuses,

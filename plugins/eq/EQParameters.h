@@ -1,0 +1,41 @@
+#pragma once
+
+// Layout order of the EQ's parameters: each entry is the index of the table row of the same id.
+enum class EQParameter
+{
+    hp,
+    lsf,
+    lsg,
+    b1f,
+    b1g,
+    b1q,
+    b2f,
+    b2g,
+    b2q,
+    b3f,
+    b3g,
+    b3q,
+    hsf,
+    hsg,
+    lp,
+    out,
+    d1on,
+    d1th,
+    d1ratio,
+    d1range,
+    d1attack,
+    d1release,
+    d2on,
+    d2th,
+    d2ratio,
+    d2range,
+    d2attack,
+    d2release,
+    d3on,
+    d3th,
+    d3ratio,
+    d3range,
+    d3attack,
+    d3release,
+    key
+};
