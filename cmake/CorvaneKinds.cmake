@@ -93,7 +93,7 @@ function(corvane_add_all_plugins)
         target_compile_definitions(corvane_kind_${kind} PUBLIC
             CORVANE_PLUGIN_KIND=${number}
             CORVANE_BUILD_HEADER="${build_header}")
-        target_link_libraries(corvane_kind_${kind} PUBLIC corvane_core PRIVATE corvane_warnings)
+        target_link_libraries(corvane_kind_${kind} PUBLIC corvane_core corvane_editor PRIVATE corvane_warnings)
 
         juce_add_plugin(corvane_${kind}
             PRODUCT_NAME "${product}"
