@@ -46,6 +46,7 @@ LirelEditor::LirelEditor (LirelProcessor& owner)
                                      : "The meter has no audio settings to preset");
     presetBox.setEnabled (hasPresets);
     presetBox.onChange = [this] { presetChosen(); };
+    presetBox.setComponentID ("presetBox");
     addAndMakeVisible (presetBox);
 
     slotAButton.setButtonText ("A");
@@ -54,6 +55,9 @@ LirelEditor::LirelEditor (LirelProcessor& owner)
     slotAButton.setTooltip ("Listen to setting A");
     slotBButton.setTooltip ("Listen to setting B");
     copyButton.setTooltip ("Copy the current setting to the other slot");
+    slotAButton.setComponentID ("slotA");
+    slotBButton.setComponentID ("slotB");
+    copyButton.setComponentID ("copy");
 
     const auto canCompare = ! processor.compareState.getParameters().empty();
     for (auto* button : { &slotAButton, &slotBButton, &copyButton })
@@ -69,11 +73,13 @@ LirelEditor::LirelEditor (LirelProcessor& owner)
     refreshCompareButtons();
 
     titleLabel.setFont (visual::themeFont (21.0f, true));
+    titleLabel.setComponentID ("title");
     addAndMakeVisible (titleLabel);
 
     subtitleLabel.setText ("CORVANE  /  MIXING & MASTERING", juce::dontSendNotification);
     subtitleLabel.setFont (visual::themeFont (10.0f, true));
     subtitleLabel.setColour (juce::Label::textColourId, themePalette::themeAccent);
+    subtitleLabel.setComponentID ("subtitle");
     addAndMakeVisible (subtitleLabel);
 
     for (auto* parameter : processor.getParameters())
@@ -84,9 +90,11 @@ LirelEditor::LirelEditor (LirelProcessor& owner)
     helpLabel.setText (toString (settings.helpText), juce::dontSendNotification);
     helpLabel.setColour (juce::Label::textColourId, themePalette::themeMuted);
     helpLabel.setFont (visual::themeFont (11.0f, false));
+    helpLabel.setComponentID ("help");
     addAndMakeVisible (helpLabel);
 
     // Laid out in every build; only the meter shows it.
+    resetButton.setComponentID ("reset");
     addChildComponent (resetButton);
 
     const auto& window = settings.window;
@@ -104,12 +112,14 @@ LirelEditor::~LirelEditor()
 void LirelEditor::addKnob (juce::RangedAudioParameter& parameter)
 {
     const auto name = parameter.getName (parameterNameLength);
+    const auto id = parameter.getParameterID();
 
     auto caption = std::make_unique<juce::Label>();
     caption->setText (name, juce::dontSendNotification);
     caption->setJustificationType (juce::Justification::centred);
     caption->setFont (visual::themeFont (11.0f, true));
     caption->setColour (juce::Label::textColourId, themePalette::themeMuted);
+    caption->setComponentID (id + ".caption");
     addAndMakeVisible (*caption);
 
     // Added before its styling: the slider builds its text box then, with colours from the editor's theme.
@@ -119,6 +129,7 @@ void LirelEditor::addKnob (juce::RangedAudioParameter& parameter)
     knob->setRotaryParameters (juce::MathConstants<float>::pi * 1.25f, juce::MathConstants<float>::pi * 2.75f, true);
     knob->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 90, 23);
     knob->setName (name);
+    knob->setComponentID (id);
 
     if (const auto unit = parameter.getLabel(); unit.isNotEmpty())
         knob->setTextValueSuffix (" " + unit);
@@ -127,7 +138,7 @@ void LirelEditor::addKnob (juce::RangedAudioParameter& parameter)
                                      juce::ModifierKeys::altModifier);
 
     auto attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-        processor.valueTreeState, parameter.getParameterID(), *knob);
+        processor.valueTreeState, id, *knob);
 
     knobLabels.push_back (std::move (caption));
     knobs.push_back (std::move (knob));

@@ -4,45 +4,42 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <vector>
 
-// The editor's widgets as its children show them, in the order the editor adds them: the labels are
-// the title, the subtitle, one caption per knob and the help line; the buttons are A, B, copy and reset.
+// The editor's shell widgets, found by their component ids; knobs carry their parameter's id and
+// captions that id followed by ".caption", listed in parameter order.
 struct EditorProbe
 {
     explicit EditorProbe (LirelEditor& editor)
+        : title (find<juce::Label> (editor, "title")),
+          subtitle (find<juce::Label> (editor, "subtitle")),
+          help (find<juce::Label> (editor, "help")),
+          slotA (find<juce::TextButton> (editor, "slotA")),
+          slotB (find<juce::TextButton> (editor, "slotB")),
+          copy (find<juce::TextButton> (editor, "copy")),
+          reset (find<juce::TextButton> (editor, "reset")),
+          presetBox (find<juce::ComboBox> (editor, "presetBox"))
     {
-        std::vector<juce::Label*> labels;
-        std::vector<juce::TextButton*> buttons;
-
-        for (auto* child : editor.getChildren())
+        for (auto* parameter : editor.getAudioProcessor()->getParameters())
         {
-            if (auto* label = dynamic_cast<juce::Label*> (child))
-                labels.push_back (label);
-            else if (auto* button = dynamic_cast<juce::TextButton*> (child))
-                buttons.push_back (button);
-            else if (auto* slider = dynamic_cast<juce::Slider*> (child))
-                knobs.push_back (slider);
-            else if (auto* box = dynamic_cast<juce::ComboBox*> (child))
-                presetBox = box;
+            const auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+            if (withID == nullptr)
+                continue;
+
+            if (auto* knob = find<juce::Slider> (editor, withID->paramID))
+            {
+                knobs.push_back (knob);
+                captions.push_back (find<juce::Label> (editor, withID->paramID + ".caption"));
+            }
         }
-
-        if (labels.size() < 3 || buttons.size() != 4)
-            return;
-
-        title = labels.front();
-        subtitle = labels[1];
-        help = labels.back();
-        captions.assign (labels.begin() + 2, labels.end() - 1);
-        slotA = buttons[0];
-        slotB = buttons[1];
-        copy = buttons[2];
-        reset = buttons[3];
     }
 
     bool isComplete() const
     {
-        return title != nullptr && presetBox != nullptr && captions.size() == knobs.size();
+        const juce::Component* const shell[] { title, subtitle, help, slotA, slotB, copy, reset, presetBox };
+        return std::find (std::begin (shell), std::end (shell), nullptr) == std::end (shell)
+            && std::find (captions.begin(), captions.end(), nullptr) == captions.end();
     }
 
     juce::Label* title = nullptr;
@@ -55,4 +52,11 @@ struct EditorProbe
     juce::ComboBox* presetBox = nullptr;
     std::vector<juce::Label*> captions;
     std::vector<juce::Slider*> knobs;
+
+private:
+    template <typename Widget>
+    static Widget* find (juce::Component& editor, const juce::String& id)
+    {
+        return dynamic_cast<Widget*> (editor.findChildWithID (id));
+    }
 };
