@@ -84,6 +84,10 @@ function(corvane_add_all_plugins)
 
         corvane_kind_processor_sources(${kind} kind_sources)
         get_property(editor_sources GLOBAL PROPERTY CORVANE_EDITOR_SOURCES_${kind})
+        if(NOT editor_sources)
+            message(FATAL_ERROR "Kind '${kind}' registers no editor build "
+                "(corvane_add_editor_sources in its family folder).")
+        endif()
         if(NOT EXISTS "${PROJECT_SOURCE_DIR}/${build_header}")
             message(FATAL_ERROR "Kind '${kind}': build header '${build_header}' does not exist")
         endif()

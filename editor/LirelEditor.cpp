@@ -5,7 +5,6 @@
 #include "core/Preset.h"
 #include "core/PresetApplication.h"
 #include "editor/EditorBuildSettings.h"
-#include "editor/ShellLayout.h"
 #include "editor/ThemeFont.h"
 
 #include <algorithm>
@@ -28,9 +27,7 @@ juce::String toString (std::string_view text)
 }
 } // namespace
 
-LirelEditor::LirelEditor (LirelProcessor& owner)
-    : juce::AudioProcessorEditor (owner),
-      processor (owner)
+void LirelEditor::addHeader()
 {
     setLookAndFeel (&theme);
 
@@ -81,13 +78,18 @@ LirelEditor::LirelEditor (LirelProcessor& owner)
     subtitleLabel.setColour (juce::Label::textColourId, themePalette::themeAccent);
     subtitleLabel.setComponentID ("subtitle");
     addAndMakeVisible (subtitleLabel);
+}
 
+void LirelEditor::addKnobs()
+{
     for (auto* parameter : processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             addKnob (*ranged);
+}
 
-    const auto& settings = editorBuildSettings (buildKind);
-    helpLabel.setText (toString (settings.helpText), juce::dontSendNotification);
+void LirelEditor::addBottomRow()
+{
+    helpLabel.setText (toString (editorBuildSettings (buildKind).helpText), juce::dontSendNotification);
     helpLabel.setColour (juce::Label::textColourId, themePalette::themeMuted);
     helpLabel.setFont (visual::themeFont (11.0f, false));
     helpLabel.setComponentID ("help");
@@ -96,8 +98,11 @@ LirelEditor::LirelEditor (LirelProcessor& owner)
     // Laid out in every build; only the meter shows it.
     resetButton.setComponentID ("reset");
     addChildComponent (resetButton);
+}
 
-    const auto& window = settings.window;
+void LirelEditor::openWindow()
+{
+    const auto& window = editorBuildSettings (buildKind).window;
     setSize (window.width, window.height);
     setResizeLimits (window.minimumWidth, window.minimumHeight, window.maximumWidth, window.maximumHeight);
     setResizable (true, true);
@@ -160,10 +165,13 @@ void LirelEditor::paint (juce::Graphics& g)
     g.drawHorizontalLine (headerRuleY, 0.0f, static_cast<float> (width));
 }
 
-void LirelEditor::resized()
+ShellLayout LirelEditor::shellLayout() const
 {
-    const auto layout = layoutShell (getWidth(), getHeight(), static_cast<int> (knobs.size()),
-                                     buildKind == PluginKind::compressor);
+    return layoutShell (getWidth(), getHeight(), static_cast<int> (knobs.size()), historyView != nullptr);
+}
+
+void LirelEditor::placeShell (const ShellLayout& layout)
+{
     const auto& header = layout.header;
 
     subtitleLabel.setBounds (header.subtitle);
@@ -185,6 +193,11 @@ void LirelEditor::resized()
 
 void LirelEditor::timerCallback()
 {
+    // The EQ display and the history view run timers of their own.
+    for (auto* view : { dynamicsVisual.get(), meterVisual.get(), effectVisual.get() })
+        if (view != nullptr)
+            view->repaint();
+
     // A restored state can change the active slot behind the editor's back.
     refreshCompareButtons();
 }

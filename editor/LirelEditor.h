@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/LirelProcessor.h"
+#include "editor/ShellLayout.h"
 #include "editor/Theme.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -8,7 +9,11 @@
 #include <memory>
 #include <vector>
 
-// The editor of every module: header with presets and A/B compare, one knob per parameter, a help line.
+// The editor of every module: header with presets and A/B compare, one knob per parameter, the
+// family's views, a help line. LirelEditor.cpp holds the shell every build shares; the constructor
+// and resized() come from the family's editor build file (plugins/eq/EQEditor.cpp,
+// plugins/dynamics/DynamicsEditor.cpp, plugins/effects/EffectsEditor.cpp, plugins/meter/MeterEditor.cpp),
+// which runs the shell steps below and adds its views between the knobs and the bottom row.
 class LirelEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
@@ -23,12 +28,22 @@ public:
     void refreshCompareButtons();
 
 private:
+    // The shell's construction steps, in the order a family's constructor runs them.
+    void addHeader();
+    void addKnobs();
+    void addBottomRow();
+    void openWindow();
+
+    void addKnob (juce::RangedAudioParameter& parameter);
+
+    // The shell's areas at the editor's size; the visual row splits when the build shows a history view.
+    ShellLayout shellLayout() const;
+    void placeShell (const ShellLayout& layout);
+
     void presetChosen();
     void slotAClicked();
     void slotBClicked();
     void copyClicked();
-
-    void addKnob (juce::RangedAudioParameter& parameter);
 
     LirelProcessor& processor;
     visual::Theme theme;
@@ -40,6 +55,17 @@ private:
     juce::TextButton slotBButton;
     juce::TextButton copyButton;
     juce::ComboBox presetBox;
+    // The EQ build's band-solo label, solo buttons and dynamic-band panel go here, before its display.
+
+    // The family views. A build sets only its own and the others stay null for the editor's life, so
+    // the shell tells the builds apart by these, never by kind. Each takes its view's own type when
+    // that view is written.
+    std::unique_ptr<juce::Component> eqDisplay;       // the EQ
+    std::unique_ptr<juce::Component> dynamicsVisual;  // limiter, compressor, de-esser, gate
+    std::unique_ptr<juce::Component> meterVisual;     // the meter
+    std::unique_ptr<juce::Component> historyView;     // the compressor, beside its dynamicsVisual
+    std::unique_ptr<juce::Component> effectVisual;    // saturation, reverb, delay, width
+
     std::vector<std::unique_ptr<juce::Label>> knobLabels;
     std::vector<std::unique_ptr<juce::Slider>> knobs;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> knobAttachments;
