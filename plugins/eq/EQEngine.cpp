@@ -1,7 +1,9 @@
 #include "plugins/eq/EQEngine.h"
 
 #include "core/dsp/BiquadDesigner.h"
+#include "core/dsp/ClampOr.h"
 #include "core/dsp/EnvelopeFollower.h"
+#include "core/dsp/SampleGuard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,18 +17,6 @@ std::uint32_t bit (std::size_t index) noexcept
     return std::uint32_t { 1 } << index;
 }
 
-float limitedOr (float value, float low, float high, float fallback) noexcept
-{
-    return std::isfinite (value) ? std::min (std::max (value, low), high) : fallback;
-}
-
-// Non-finite samples count as silence. Finite ones are limited so that no gain of the cascade can
-// carry a sample near the float range into infinity and its history into NaN.
-float sanitised (float x) noexcept
-{
-    return std::isfinite (x) ? std::min (std::max (x, -1.0e6f), 1.0e6f) : 0.0f;
-}
-
 float glideFactor (double timeSeconds, double sampleRate) noexcept
 {
     return 1.0f - std::exp (-1.0f / static_cast<float> (timeSeconds * sampleRate));
@@ -35,11 +25,11 @@ float glideFactor (double timeSeconds, double sampleRate) noexcept
 EQDynamicBand clamped (const EQDynamicBand& band) noexcept
 {
     return { band.enabled,
-             limitedOr (band.thresholdDb, -80.0f, 0.0f, -24.0f),
-             limitedOr (band.ratio, 1.0f, 20.0f, 2.0f),
-             limitedOr (band.rangeDb, 0.0f, 24.0f, 3.0f),
-             limitedOr (band.attackMs, 0.1f, 200.0f, 5.0f),
-             limitedOr (band.releaseMs, 5.0f, 2000.0f, 100.0f) };
+             clampOr (band.thresholdDb, -80.0f, 0.0f, -24.0f),
+             clampOr (band.ratio, 1.0f, 20.0f, 2.0f),
+             clampOr (band.rangeDb, 0.0f, 24.0f, 3.0f),
+             clampOr (band.attackMs, 0.1f, 200.0f, 5.0f),
+             clampOr (band.releaseMs, 5.0f, 2000.0f, 100.0f) };
 }
 
 bool isActive (const EQDynamicBand& band) noexcept
@@ -161,7 +151,7 @@ void EQEngine::designTargets() noexcept
         soloFilters[1 + i].target = detectors[i].target;
     soloFilters[4].setTarget (designBiquad (BiquadType::highPass, s.highShelfHz, shelfQ, 0.0f, sampleRate));
 
-    const float outputDb = limitedOr (s.outputDb, -36.0f, 24.0f, -36.0f);
+    const float outputDb = clampOr (s.outputDb, -36.0f, 24.0f, -36.0f);
     targetOutputGain = std::pow (10.0f, outputDb / 20.0f);
     outputGlide = glideFactor (0.01, sampleRate);
 
@@ -281,7 +271,7 @@ std::size_t EQEngine::processChanging (float* const* channels, std::size_t numSa
     {
         std::array<float, channelCount> dry;
         for (std::size_t k = 0; k < channelCount; ++k)
-            dry[k] = sanitised (channels[k][t]);
+            dry[k] = guardSample (channels[k][t]);
 
         if (glidingStages != 0)
             glideMasked (stages.data(), numStages, glidingStages);
@@ -291,7 +281,7 @@ std::size_t EQEngine::processChanging (float* const* channels, std::size_t numSa
         {
             if (sidechain != nullptr)
             {
-                const std::array<float, 2> key { sanitised (sidechain[0][t]), sanitised (sidechain[1][t]) };
+                const std::array<float, 2> key { guardSample (sidechain[0][t]), guardSample (sidechain[1][t]) };
                 for (std::size_t band = 0; band < numBells; ++band)
                     if ((activeBands & bit (band)) != 0)
                         detectBand (band, key, detectorHistories);
@@ -370,7 +360,7 @@ void EQEngine::processSteady (float* const* channels, std::size_t start, std::si
     {
         std::array<float, channelCount> x;
         for (std::size_t k = 0; k < channelCount; ++k)
-            x[k] = sanitised (channels[k][t]);
+            x[k] = guardSample (channels[k][t]);
 
         for (std::size_t s = 0; s < numStages; ++s)
             local.run (s, coefs[s], x);

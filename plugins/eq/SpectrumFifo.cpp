@@ -1,15 +1,8 @@
 #include "plugins/eq/SpectrumFifo.h"
 
-#include <algorithm>
-#include <cmath>
+#include "core/dsp/SampleGuard.h"
 
-namespace
-{
-float storable (float x) noexcept
-{
-    return std::isfinite (x) ? std::min (std::max (x, -1.0e6f), 1.0e6f) : 0.0f;
-}
-} // namespace
+#include <algorithm>
 
 void SpectrumFifo::push (const float* const* channels, int numChannels, int numSamples) noexcept
 {
@@ -24,7 +17,7 @@ void SpectrumFifo::push (const float* const* channels, int numChannels, int numS
     const auto count = std::min (static_cast<std::uint32_t> (numSamples), room);
 
     for (std::uint32_t i = 0; i < count; ++i)
-        frames[(start + i) & indexMask] = { storable (left[i]), storable (right[i]) };
+        frames[(start + i) & indexMask] = { guardSample (left[i]), guardSample (right[i]) };
 
     writeCount.store (start + count, std::memory_order_release);
 }

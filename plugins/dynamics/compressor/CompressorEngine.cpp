@@ -1,5 +1,7 @@
 #include "plugins/dynamics/compressor/CompressorEngine.h"
 
+#include "core/dsp/ClampOr.h"
+#include "core/dsp/SampleGuard.h"
 #include "plugins/dynamics/DynamicsGainComputer.h"
 #include "plugins/dynamics/StereoLink.h"
 
@@ -10,20 +12,6 @@
 
 namespace
 {
-// Far above any real signal, yet small enough that neither the detector's high-pass nor +24 dB of
-// makeup can overflow.
-constexpr float maxInputMagnitude = 1.0e6f;
-
-float sanitise (float x) noexcept
-{
-    return std::isfinite (x) ? std::clamp (x, -maxInputMagnitude, maxInputMagnitude) : 0.0f;
-}
-
-float clampOr (float value, float low, float high, float fallback) noexcept
-{
-    return std::isfinite (value) ? std::clamp (value, low, high) : fallback;
-}
-
 float decibelsToGain (float db) noexcept
 {
     return std::pow (10.0f, db / 20.0f);
@@ -166,8 +154,8 @@ void CompressorEngine::process (float* const* channels, int numChannels, int num
             std::array<float, 2> levels {};
             for (std::size_t c = 0; c < numUsed; ++c)
             {
-                dry[c][i] = sanitise (channels[c][runStart + i]);
-                const float detector = keys[c] != nullptr ? sanitise (keys[c][runStart + i]) : dry[c][i];
+                dry[c][i] = guardSample (channels[c][runStart + i]);
+                const float detector = keys[c] != nullptr ? guardSample (keys[c][runStart + i]) : dry[c][i];
                 levels[c] = std::fabs (detectorStates[c].process (detector, highPass));
             }
 
