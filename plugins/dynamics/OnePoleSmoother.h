@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/dsp/OnePole.h"
+
 #include <cmath>
 
 // A parameter value that glides toward its target by a one-pole step per sample and lands on it
@@ -10,17 +12,12 @@ struct OnePoleSmoother
     float target = 0.0f;
     float coefficient = 0.0f;
 
-    // exp(-1 / (fs * 0.01)): a 10 ms glide.
-    static float coefficientFor (double sampleRate) noexcept
-    {
-        return std::exp (-1.0f / (static_cast<float> (sampleRate) * 0.01f));
-    }
-
+    // Glides over 10 ms, the sample count taken in single precision.
     void snapTo (float value, double sampleRate) noexcept
     {
         current = value;
         target = value;
-        coefficient = coefficientFor (sampleRate);
+        coefficient = onePoleCoefficient (static_cast<float> (sampleRate) * 0.01f);
     }
 
     float nextValue() const noexcept

@@ -3,6 +3,7 @@
 #include "core/dsp/BiquadDesigner.h"
 #include "core/dsp/ClampOr.h"
 #include "core/dsp/EnvelopeFollower.h"
+#include "core/dsp/OnePole.h"
 #include "core/dsp/SampleGuard.h"
 
 #include <algorithm>
@@ -15,11 +16,6 @@ constexpr float shelfQ = 0.707f;
 std::uint32_t bit (std::size_t index) noexcept
 {
     return std::uint32_t { 1 } << index;
-}
-
-float glideFactor (double timeSeconds, double sampleRate) noexcept
-{
-    return 1.0f - std::exp (-1.0f / static_cast<float> (timeSeconds * sampleRate));
 }
 
 EQDynamicBand clamped (const EQDynamicBand& band) noexcept
@@ -50,7 +46,7 @@ void EQEngine::prepare (double rate, std::size_t channels) noexcept
     sampleRate = std::isfinite (rate) ? std::max (rate, 1000.0) : 1000.0;
     numChannels = channels < 2 ? 1 : 2;
 
-    const float glide = glideFactor (0.01, sampleRate);
+    const float glide = onePoleStep (static_cast<float> (0.01 * sampleRate));
     const auto prepareFilter = [glide] (FilterStage& filter)
     {
         filter.glide = glide;
@@ -61,7 +57,7 @@ void EQEngine::prepare (double rate, std::size_t channels) noexcept
     std::for_each (soloFilters.begin(), soloFilters.end(), prepareFilter);
     std::for_each (detectors.begin(), detectors.end(), prepareFilter);
 
-    soloGlide = glideFactor (0.005, sampleRate);
+    soloGlide = onePoleStep (static_cast<float> (0.005 * sampleRate));
 
     hasSettings = false;
     setParameters (settings);
@@ -153,7 +149,7 @@ void EQEngine::designTargets() noexcept
 
     const float outputDb = clampOr (s.outputDb, -36.0f, 24.0f, -36.0f);
     targetOutputGain = std::pow (10.0f, outputDb / 20.0f);
-    outputGlide = glideFactor (0.01, sampleRate);
+    outputGlide = onePoleStep (static_cast<float> (0.01 * sampleRate));
 
     markAllGliding();
 }
