@@ -1,15 +1,14 @@
 #pragma once
 
 #include "bench/ReferenceKernels.h"
+#include "tests/support/StereoSignal.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstddef>
 #include <utility>
-#include <vector>
 
 constexpr double benchSampleRate = 48000.0;
 
@@ -20,49 +19,29 @@ inline double nanoseconds (BenchClock::duration elapsed)
     return std::chrono::duration<double, std::nano> (elapsed).count();
 }
 
-struct StereoSignal
-{
-    std::vector<float> left, right;
-};
-
-// A tone whose level swings from quiet to loud and back, so detectors, knees and glides all stay
-// busy. The right channel has its own frequency (radians per sample) so the channels never move together.
-inline StereoSignal programMaterial (std::size_t size, float rightFrequency)
-{
-    StereoSignal signal { std::vector<float> (size), std::vector<float> (size) };
-    for (std::size_t i = 0; i < size; ++i)
-    {
-        const auto t = static_cast<float> (i);
-        const float swell = 0.05f + 0.6f * std::fabs (std::sin (0.0021f * t));
-        signal.left[i] = swell * std::sin (0.057f * t);
-        signal.right[i] = 0.8f * swell * std::sin (rightFrequency * t + 0.4f);
-    }
-    return signal;
-}
-
 // Hands out fresh copies of the material block after block (a negligible cost next to any kernel),
 // so no kernel ever works on its own output. The material must be a whole number of blocks long.
 class BlockFeeder
 {
 public:
     BlockFeeder (StereoSignal materialToFeed, std::size_t blockSize)
-        : source (std::move (materialToFeed)), left (blockSize), right (blockSize)
+        : source (std::move (materialToFeed)), block (blockSize)
     {
     }
 
-    std::size_t blockSize() const noexcept { return left.size(); }
+    std::size_t blockSize() const noexcept { return block.size(); }
     const StereoSignal& material() const noexcept { return source; }
 
     template <typename ProcessBlock>
     void feed (ProcessBlock&& processBlock)
     {
         const auto first = static_cast<std::ptrdiff_t> (offset);
-        std::copy_n (source.left.begin() + first, left.size(), left.begin());
-        std::copy_n (source.right.begin() + first, right.size(), right.begin());
-        offset = (offset + left.size()) % source.left.size();
+        std::copy_n (source.left.begin() + first, block.size(), block.left.begin());
+        std::copy_n (source.right.begin() + first, block.size(), block.right.begin());
+        offset = (offset + block.size()) % source.size();
 
-        float* channels[] = { left.data(), right.data() };
-        processBlock (channels, left.size());
+        auto channels = block.pointers();
+        processBlock (channels.data(), block.size());
     }
 
     template <typename ProcessBlock>
@@ -79,7 +58,7 @@ public:
 
 private:
     const StereoSignal source;
-    std::vector<float> left, right;
+    StereoSignal block;
     std::size_t offset = 0;
 };
 

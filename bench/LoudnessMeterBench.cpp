@@ -14,7 +14,7 @@ namespace
 // filters never decay to denormals.
 StereoSignal noiseMaterial (std::size_t size)
 {
-    StereoSignal signal { std::vector<float> (size), std::vector<float> (size) };
+    StereoSignal signal (size);
     std::uint32_t state = 0x12345678u;
     const auto next = [&state]
     {

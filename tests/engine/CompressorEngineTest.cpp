@@ -4,6 +4,7 @@
 #include "plugins/dynamics/compressor/CompressorBlock.h"
 #include "plugins/dynamics/compressor/CompressorEngine.h"
 #include "plugins/dynamics/compressor/HistoryRing.h"
+#include "tests/support/StereoSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -21,24 +22,13 @@ namespace
 {
 constexpr double testRate = 48000.0;
 
-struct StereoSignal
-{
-    explicit StereoSignal (std::size_t length, float left = 0.0f, float right = 0.0f)
-        : channels { std::vector<float> (length, left), std::vector<float> (length, right) } {}
-
-    std::array<float*, 2> pointers() { return { channels[0].data(), channels[1].data() }; }
-    std::size_t size() const { return channels[0].size(); }
-
-    std::array<std::vector<float>, 2> channels;
-};
-
 StereoSignal noise (std::size_t length, unsigned seed)
 {
     StereoSignal signal (length);
     std::mt19937 generator (seed);
     std::uniform_real_distribution<float> amplitude (-1.0f, 1.0f);
-    for (auto& channel : signal.channels)
-        for (auto& x : channel)
+    for (auto* channel : { &signal.left, &signal.right })
+        for (auto& x : *channel)
             x = amplitude (generator);
     return signal;
 }
@@ -161,15 +151,15 @@ TEST (CompressorEngine, SettlesOnTheStaticCurveForAConstantMagnitude)
         StereoSignal signal (48000, amplitude, amplitude);
         if (c.square)
             for (std::size_t i = 1; i < signal.size(); i += 2)
-                signal.channels[0][i] = signal.channels[1][i] = -amplitude;
+                signal.left[i] = signal.right[i] = -amplitude;
 
         process (engine, signal);
 
         // In single precision the one-pole step stops moving within about 1e-3 dB of its target.
         const auto last = signal.size() - 1;
         EXPECT_NEAR (engine.getCurrentReductionDb(), c.expectedDb, 2e-3f) << "level " << c.levelDb;
-        EXPECT_NEAR (decibels (std::fabs (signal.channels[0][last]) / amplitude), -engine.getCurrentReductionDb(), 1e-5f);
-        EXPECT_EQ (signal.channels[0][last], signal.channels[1][last]);
+        EXPECT_NEAR (decibels (std::fabs (signal.left[last]) / amplitude), -engine.getCurrentReductionDb(), 1e-5f);
+        EXPECT_EQ (signal.left[last], signal.right[last]);
     }
 }
 
@@ -195,7 +185,8 @@ TEST (CompressorEngine, DefaultSettingsPassAudioThroughBitExactly)
     const auto input = signal;
     process (engine, signal);
 
-    EXPECT_EQ (signal.channels, input.channels);
+    EXPECT_EQ (signal.left, input.left);
+    EXPECT_EQ (signal.right, input.right);
     EXPECT_EQ (engine.getCurrentReductionDb(), 0.0f);
 }
 
@@ -210,7 +201,8 @@ TEST (CompressorEngine, MixZeroOutputsTheDryInputWhileStillPublishingTheReductio
     const auto input = signal;
     process (engine, signal);
 
-    EXPECT_EQ (signal.channels, input.channels);
+    EXPECT_EQ (signal.left, input.left);
+    EXPECT_EQ (signal.right, input.right);
     EXPECT_GT (engine.getCurrentReductionDb(), 10.0f);
 }
 
@@ -226,12 +218,12 @@ TEST (CompressorEngine, LinkDecidesWhetherAQuietChannelFollowsTheLoudOne)
         process (engine, signal);
 
         const auto last = signal.size() - 1;
-        const float leftGain = signal.channels[0][last] / 0.5f;
-        const float rightGain = signal.channels[1][last] / 0.01f;
+        const float leftGain = signal.left[last] / 0.5f;
+        const float rightGain = signal.right[last] / 0.01f;
         EXPECT_LT (leftGain, 0.5f) << "link " << link;
         if (link == 0.0f)
         {
-            EXPECT_EQ (signal.channels[1], std::vector<float> (signal.size(), 0.01f));
+            EXPECT_EQ (signal.right, std::vector<float> (signal.size(), 0.01f));
         }
         else
         {
@@ -270,8 +262,8 @@ TEST (CompressorEngine, ParameterChangesGlideOverTenMilliseconds)
 
     StereoSignal up (48000, 0.25f, 0.25f);
     process (engine, up);
-    EXPECT_NEAR (decibels (up.channels[0][479] / 0.25f), 6.0f * (1.0f - std::exp (-1.0f)), 0.01f);
-    EXPECT_NEAR (decibels (up.channels[0].back() / 0.25f), 6.0f, 1e-3f);
+    EXPECT_NEAR (decibels (up.left[479] / 0.25f), 6.0f * (1.0f - std::exp (-1.0f)), 0.01f);
+    EXPECT_NEAR (decibels (up.left.back() / 0.25f), 6.0f, 1e-3f);
 
     // Back at 0 dB the glide comes within 1e-6 and lands exactly: the audio is untouched again.
     settings.makeupDb = 0.0f;
@@ -279,7 +271,7 @@ TEST (CompressorEngine, ParameterChangesGlideOverTenMilliseconds)
     process (engine, up);
     StereoSignal settled (256, 0.25f, 0.25f);
     process (engine, settled);
-    EXPECT_EQ (settled.channels[0], std::vector<float> (256, 0.25f));
+    EXPECT_EQ (settled.left, std::vector<float> (256, 0.25f));
 }
 
 TEST (CompressorEngine, ClampsSettingsAndReplacesNonFiniteOnesByTheirDefaults)
@@ -338,7 +330,7 @@ TEST (CompressorEngine, DetectorHighPassRemovesADcKey)
 
         StereoSignal signal (1024, 0.01f, 0.01f);
         StereoSignal key (1024, 0.5f, 0.5f);
-        const std::array<const float*, 2> keyPointers { key.channels[0].data(), key.channels[1].data() };
+        const std::array<const float*, 2> keyPointers { key.left.data(), key.right.data() };
         for (int block = 0; block < 48; ++block)
         {
             signal = StereoSignal (1024, 0.01f, 0.01f);
@@ -347,7 +339,7 @@ TEST (CompressorEngine, DetectorHighPassRemovesADcKey)
 
         if (hz > 0.0f)
         {
-            EXPECT_EQ (signal.channels[0].back(), 0.01f) << "a DC key passes no level";
+            EXPECT_EQ (signal.left.back(), 0.01f) << "a DC key passes no level";
         }
         else
         {
@@ -388,19 +380,19 @@ TEST (CompressorEngine, KeyChannelsDriveTheDetectors)
         auto engine = preparedEngine (settings);
         StereoSignal signal (24000, 0.01f, 0.01f);
         process (engine, signal, 2, key.pointers());
-        EXPECT_NEAR (decibels (signal.channels[0].back() / 0.01f), -0.75f * (decibels (0.5f) + 18.0f), 2e-3f);
-        EXPECT_EQ (signal.channels[0].back(), signal.channels[1].back());
+        EXPECT_NEAR (decibels (signal.left.back() / 0.01f), -0.75f * (decibels (0.5f) + 18.0f), 2e-3f);
+        EXPECT_EQ (signal.left.back(), signal.right.back());
     }
     {
         // A mono bus listens to key channel 0 alone.
         StereoSignal keySignal (24000, 0.0f, 0.5f);
-        const float* sidechain[] = { keySignal.channels[0].data(), keySignal.channels[1].data() };
+        const float* sidechain[] = { keySignal.left.data(), keySignal.right.data() };
         const auto key = selectSidechainKey (1.0f, 2, 2, sidechain, 2);
 
         auto engine = preparedEngine (settings);
         StereoSignal signal (24000, 0.01f, 0.5f);
         process (engine, signal, 1, key.pointers());
-        EXPECT_EQ (signal.channels[0], std::vector<float> (signal.size(), 0.01f));
+        EXPECT_EQ (signal.left, std::vector<float> (signal.size(), 0.01f));
         EXPECT_EQ (engine.getCurrentReductionDb(), 0.0f);
     }
 }
@@ -444,20 +436,20 @@ TEST (CompressorEngine, NonFiniteAndHugeSamplesNeverProduceNonFiniteOutput)
     for (const float bad : hostile)
     {
         auto signal = noise (2048, 3);
-        signal.channels[0][100] = bad;
-        signal.channels[1][101] = bad;
+        signal.left[100] = bad;
+        signal.right[101] = bad;
         StereoSignal key (2048, bad, 0.25f);
-        const std::array<const float*, 2> keyPointers { key.channels[0].data(), key.channels[1].data() };
+        const std::array<const float*, 2> keyPointers { key.left.data(), key.right.data() };
         process (engine, signal, 2, keyPointers.data());
         process (engine, signal);
 
-        for (const auto& channel : signal.channels)
-            for (const float y : channel)
+        for (const auto* channel : { &signal.left, &signal.right })
+            for (const float y : *channel)
                 ASSERT_TRUE (std::isfinite (y)) << "after " << bad;
         EXPECT_TRUE (std::isfinite (engine.getCurrentReductionDb()));
         if (! std::isfinite (bad))
         {
-            EXPECT_EQ (signal.channels[0][100], 0.0f) << "a non-finite sample is processed as silence";
+            EXPECT_EQ (signal.left[100], 0.0f) << "a non-finite sample is processed as silence";
         }
     }
 
@@ -466,7 +458,7 @@ TEST (CompressorEngine, NonFiniteAndHugeSamplesNeverProduceNonFiniteOutput)
     process (engine, signal);
     EXPECT_GT (engine.getCurrentReductionDb(), 0.0f);
     EXPECT_LT (engine.getCurrentReductionDb(), 60.0f);
-    EXPECT_NE (signal.channels[0].back(), 0.0f);
+    EXPECT_NE (signal.left.back(), 0.0f);
 }
 
 TEST (CompressorEngine, IgnoresCallsItCannotProcess)
@@ -483,8 +475,8 @@ TEST (CompressorEngine, IgnoresCallsItCannotProcess)
     engine.process (pointers.data(), 2, -5, nullptr, nullptr);
     engine.process (withNull, 2, 64, nullptr, nullptr);
 
-    EXPECT_EQ (signal.channels[0], std::vector<float> (64, 0.5f));
-    EXPECT_EQ (signal.channels[1], std::vector<float> (64, 0.5f));
+    EXPECT_EQ (signal.left, std::vector<float> (64, 0.5f));
+    EXPECT_EQ (signal.right, std::vector<float> (64, 0.5f));
     EXPECT_EQ (engine.getCurrentReductionDb(), 0.0f);
 }
 
@@ -509,11 +501,12 @@ TEST (CompressorEngine, ALongBlockMatchesTheSameAudioInSmallBlocks)
     for (std::size_t start = 0; start < input.size(); start += 333)
     {
         const auto length = std::min<std::size_t> (333, input.size() - start);
-        float* chunk[] = { pieces.channels[0].data() + start, pieces.channels[1].data() + start };
+        float* chunk[] = { pieces.left.data() + start, pieces.right.data() + start };
         enginePieces.process (chunk, 2, static_cast<int> (length), nullptr, nullptr);
     }
 
-    EXPECT_EQ (whole.channels, pieces.channels);
+    EXPECT_EQ (whole.left, pieces.left);
+    EXPECT_EQ (whole.right, pieces.right);
     EXPECT_EQ (engineWhole.getCurrentReductionDb(), enginePieces.getCurrentReductionDb());
 }
 
@@ -522,7 +515,7 @@ TEST (CompressorEngine, MatchesTheSampleBySampleFormulasBitForBit)
     const CompressorSettings first { -30.0f, 6.0f, 2.0f, 150.0f, 9.0f, 4.0f, 0.7f, 150.0f, 0.5f };
     const CompressorSettings second { -12.0f, 2.5f, 0.3f, 40.0f, 0.0f, -3.0f, 1.0f, 0.0f, 1.0f };
     const auto keySignal = noise (8000, 7);
-    const std::array<const float*, 2> key { keySignal.channels[0].data(), nullptr };
+    const std::array<const float*, 2> key { keySignal.left.data(), nullptr };
 
     for (const int numChannels : { 1, 2 })
     {
@@ -531,11 +524,11 @@ TEST (CompressorEngine, MatchesTheSampleBySampleFormulasBitForBit)
             auto engine = preparedEngine (first);
             PlainCompressor plain (first, testRate);
             auto signal = noise (8000, 8);
-            signal.channels[0][77] = std::numeric_limits<float>::quiet_NaN();
-            signal.channels[1][1500] = 2.0e9f;
+            signal.left[77] = std::numeric_limits<float>::quiet_NaN();
+            signal.right[1500] = 2.0e9f;
             // Quiet stretches, where reductions and levels repeat.
-            std::fill (signal.channels[0].begin() + 2000, signal.channels[0].begin() + 2400, 0.0f);
-            std::fill (signal.channels[1].begin() + 2200, signal.channels[1].begin() + 2600, 0.0f);
+            std::fill (signal.left.begin() + 2000, signal.left.begin() + 2400, 0.0f);
+            std::fill (signal.right.begin() + 2200, signal.right.begin() + 2600, 0.0f);
             auto expected = signal;
 
             for (std::size_t start = 0; start < signal.size(); start += 1000)
@@ -545,14 +538,15 @@ TEST (CompressorEngine, MatchesTheSampleBySampleFormulasBitForBit)
                 engine.setParameters (settings);
                 plain.settings = settings;
 
-                float* actualChunk[] = { signal.channels[0].data() + start, signal.channels[1].data() + start };
-                float* expectedChunk[] = { expected.channels[0].data() + start, expected.channels[1].data() + start };
+                float* actualChunk[] = { signal.left.data() + start, signal.right.data() + start };
+                float* expectedChunk[] = { expected.left.data() + start, expected.right.data() + start };
                 const std::array<const float*, 2> keyChunk { key[0] + start, nullptr };
                 engine.process (actualChunk, numChannels, 1000, keyed ? keyChunk.data() : nullptr, nullptr);
                 plain.process (expectedChunk, numChannels, 1000, keyed ? keyChunk.data() : nullptr);
             }
 
-            EXPECT_EQ (signal.channels, expected.channels) << numChannels << " channels, key " << keyed;
+            EXPECT_EQ (signal.left, expected.left) << numChannels << " channels, key " << keyed;
+            EXPECT_EQ (signal.right, expected.right) << numChannels << " channels, key " << keyed;
             EXPECT_EQ (engine.getCurrentReductionDb(), plain.lastReductionDb);
         }
     }

@@ -2,6 +2,7 @@
 #include "core/dsp/EnvelopeFollower.h"
 #include "plugins/eq/EQEngine.h"
 #include "tests/support/SineFit.h"
+#include "tests/support/StereoSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +19,9 @@ namespace
 constexpr double twoPi = 6.283185307179586;
 constexpr double rate48k = 48000.0;
 
-struct Stereo
+StereoSignal sine (double frequency, double amplitude, double rate, std::size_t n)
 {
-    explicit Stereo (std::size_t n) : left (n), right (n) {}
-    std::vector<float> left, right;
-};
-
-Stereo sine (double frequency, double amplitude, double rate, std::size_t n)
-{
-    Stereo s (n);
+    StereoSignal s (n);
     for (std::size_t i = 0; i < n; ++i)
         s.left[i] = s.right[i] = static_cast<float> (amplitude * std::sin (twoPi * frequency * static_cast<double> (i) / rate));
     return s;
@@ -37,7 +32,7 @@ std::size_t samplesFor (double seconds, double rate)
     return static_cast<std::size_t> (seconds * rate);
 }
 
-void run (EQEngine& engine, Stereo& audio, const Stereo* key = nullptr, std::size_t blockSize = 512)
+void run (EQEngine& engine, StereoSignal& audio, const StereoSignal* key = nullptr, std::size_t blockSize = 512)
 {
     for (std::size_t start = 0; start < audio.left.size(); start += blockSize)
     {
@@ -189,7 +184,7 @@ TEST (EQEngine, DefaultSettingsPassAudioThroughWithinRounding)
         EQEngine engine;
         engine.prepare (rate, 2);
 
-        Stereo audio (samplesFor (0.1, rate));
+        StereoSignal audio (samplesFor (0.1, rate));
         for (std::size_t i = 0; i < audio.left.size(); ++i)
         {
             const double t = static_cast<double> (i) / rate;
@@ -594,7 +589,7 @@ TEST (EQEngine, SectionSwitchedOnWhilePlayingLandsExactlyOnItsDesign)
         s.highPassHz = c.highPassHz;
         engine.setParameters (s);
 
-        Stereo dc (samplesFor (2.0, c.rate));
+        StereoSignal dc (samplesFor (2.0, c.rate));
         std::fill (dc.left.begin(), dc.left.end(), 0.1f);
         std::fill (dc.right.begin(), dc.right.end(), 0.1f);
         run (engine, dc);

@@ -1,5 +1,6 @@
 #include "plugins/meter/KWeightingStage.h"
 #include "plugins/meter/LoudnessMeter.h"
+#include "tests/support/StereoSignal.h"
 
 #include <ebur128.h>
 #include <gtest/gtest.h>
@@ -41,16 +42,11 @@ private:
     std::uint64_t state = 0x9e3779b97f4a7c15ull;
 };
 
-struct StereoSignal
-{
-    std::vector<float> left, right;
-};
-
 // Uniform noise, the right channel louder (the sweep has the louder left), so both peaks are seen.
 StereoSignal makeNoise (std::size_t frames)
 {
     Random random;
-    StereoSignal noise { std::vector<float> (frames), std::vector<float> (frames) };
+    StereoSignal noise (frames);
 
     for (std::size_t i = 0; i < frames; ++i)
     {
@@ -69,7 +65,7 @@ StereoSignal makeSweep (double seconds, double sampleRate)
     const auto frames = framesIn (seconds, sampleRate);
     const double low = 40.0, high = std::min (20000.0, 0.45 * sampleRate);
     const double growth = std::log (high / low);
-    StereoSignal sweep { std::vector<float> (frames), std::vector<float> (frames) };
+    StereoSignal sweep (frames);
 
     for (std::size_t i = 0; i < frames; ++i)
     {
