@@ -46,7 +46,7 @@ void runEngine (benchmark::State& state, const EQSettings& settings, int solo)
     {
         engine.setParameters (settings);
         engine.requestSolo (solo, false);
-        engine.process (channels, n, nullptr);
+        engine.process (channels, 2, n, nullptr);
     };
 
     const auto blockSize = static_cast<std::size_t> (state.range (0));
@@ -63,6 +63,12 @@ void BM_EQEngineStatic (benchmark::State& state)
     runEngine (state, sevenSections(), 0);
 }
 
+// Every section idle (the defaults): what the EQ costs before it is asked to do anything.
+void BM_EQEngineFlat (benchmark::State& state)
+{
+    runEngine (state, EQSettings {}, 0);
+}
+
 void BM_EQEngineThreeDynamicBands (benchmark::State& state)
 {
     runEngine (state, threeDynamicBands(), 0);
@@ -76,5 +82,6 @@ void BM_EQEngineSolo (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_EQEngineStatic)->Arg (64)->Arg (512)->UseManualTime();
+BENCHMARK (BM_EQEngineFlat)->Arg (64)->Arg (512)->UseManualTime();
 BENCHMARK (BM_EQEngineThreeDynamicBands)->Arg (64)->Arg (512)->UseManualTime();
 BENCHMARK (BM_EQEngineSolo)->Arg (64)->Arg (512)->UseManualTime();

@@ -117,6 +117,11 @@ SidechainKey LirelProcessor::sidechainKeyFor (juce::AudioBuffer<float>& hostBuff
                                sidechain.getArrayOfReadPointers(), sidechain.getNumChannels());
 }
 
+float LirelProcessor::parameterDefault (std::size_t index) noexcept
+{
+    return parameterTable (buildKind)[index].defaultValue;
+}
+
 bool LirelProcessor::acceptsMidi() const { return false; }
 bool LirelProcessor::producesMidi() const { return false; }
 

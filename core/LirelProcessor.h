@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -81,6 +82,16 @@ private:
     {
         return rawParameterValues[static_cast<std::size_t> (index)]->load (std::memory_order_relaxed);
     }
+
+    // The same, with a value a host sent as NaN or infinity read as the parameter's default.
+    template <typename LayoutIndex>
+    float finiteRawValue (LayoutIndex index) const noexcept
+    {
+        const float value = rawValue (index);
+        return std::isfinite (value) ? value : parameterDefault (static_cast<std::size_t> (index));
+    }
+
+    static float parameterDefault (std::size_t index) noexcept;
 
     // The detector key of a block: the sidechain when it is wanted and the host gave it channels.
     SidechainKey sidechainKeyFor (juce::AudioBuffer<float>& hostBuffer, float wantedRaw);

@@ -5,9 +5,11 @@
 #include "core/dsp/EnvelopeFollower.h"
 #include "core/dsp/OnePole.h"
 #include "core/dsp/SampleGuard.h"
+#include "core/dsp/SampleRate.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -43,7 +45,7 @@ void glideMasked (FilterStage* filters, std::size_t count, std::uint32_t& glidin
 
 void EQEngine::prepare (double rate, std::size_t channels) noexcept
 {
-    sampleRate = std::isfinite (rate) ? std::max (rate, 1000.0) : 1000.0;
+    sampleRate = boundedSampleRate (rate);
     numChannels = channels < 2 ? 1 : 2;
 
     const float glide = onePoleStep (static_cast<float> (0.01 * sampleRate));
@@ -219,11 +221,15 @@ bool EQEngine::isSteady() const noexcept
     return glidingStages == 0 && ! glidingOutputGain && activeBands == 0 && ! soloActive;
 }
 
-void EQEngine::process (float* const* channels, std::size_t numSamples, const float* const* sidechain) noexcept
+void EQEngine::process (float* const* channels, std::size_t blockChannels, std::size_t numSamples,
+                        const float* const* sidechain) noexcept
 {
-    if (numChannels == 2)
+    // A host may process without preparing again after a layout change: take what both allow.
+    const auto processed = std::min (numChannels, blockChannels);
+
+    if (processed == 2)
         processBlock<2> (channels, numSamples, sidechain);
-    else
+    else if (processed == 1)
         processBlock<1> (channels, numSamples, sidechain);
 }
 
@@ -253,6 +259,11 @@ std::size_t EQEngine::processChanging (float* const* channels, std::size_t numSa
     const bool usesSolo = soloActive;
     const bool usesDetectors = activeBands != 0;
 
+    // Landed 0 dB sections pass their input exactly, from the sample they land on.
+    std::array<bool, numStages> identity;
+    for (std::size_t s = 0; s < numStages; ++s)
+        identity[s] = (glidingStages & bit (s)) == 0 && stages[s].isLandedIdentity();
+
     SectionHistories<numStages, channelCount> cascade;
     SectionHistories<numSoloFilters, channelCount> solo;
     SectionHistories<numBells, 2> detectorHistories;
@@ -270,7 +281,14 @@ std::size_t EQEngine::processChanging (float* const* channels, std::size_t numSa
             dry[k] = guardSample (channels[k][t]);
 
         if (glidingStages != 0)
+        {
+            const auto wasGliding = glidingStages;
             glideMasked (stages.data(), numStages, glidingStages);
+
+            for (std::size_t s = 0; s < numStages; ++s)
+                if ((wasGliding & ~glidingStages & bit (s)) != 0)
+                    identity[s] = stages[s].isLandedIdentity();
+        }
 
         // The detectors listen to the sidechain when there is one, else to the dry input.
         if (activeBands != 0)
@@ -305,7 +323,12 @@ std::size_t EQEngine::processChanging (float* const* channels, std::size_t numSa
 
         auto y = dry;
         for (std::size_t s = 0; s < numStages; ++s)
-            cascade.run (s, stages[s].coefs, y);
+            {
+                if (identity[s])
+                    cascade.run (s, stages[s].coefs, true, y);
+                else
+                    cascade.run (s, stages[s].coefs, y);
+            }
 
         // Each solo filter runs on the dry input; the cascade keeps running underneath.
         if (soloActive)
@@ -341,25 +364,110 @@ std::size_t EQEngine::processChanging (float* const* channels, std::size_t numSa
     return t;
 }
 
+namespace
+{
+// The steady cascade over the sections that are not idle, each in the plain form: with a count
+// known at compile time the loop unrolls and both channels run as one vector operation.
+template <std::size_t channelCount, std::size_t numBusy, bool flushesInput>
+void runBusySections (FilterStage* stages, const std::array<std::size_t, 7>& busy, float* const* channels,
+                      std::size_t start, std::size_t end, float gain) noexcept
+{
+    SectionHistories<std::max<std::size_t> (numBusy, 1), channelCount> local;
+    std::array<std::array<float, 5>, std::max<std::size_t> (numBusy, 1)> coefs {};
+    for (std::size_t i = 0; i < numBusy; ++i)
+    {
+        local.loadSection (i, stages[busy[i]]);
+        coefs[i] = stages[busy[i]].coefs;
+    }
+
+    for (std::size_t t = start; t < end; ++t)
+    {
+        std::array<float, channelCount> x;
+        for (std::size_t k = 0; k < channelCount; ++k)
+        {
+            x[k] = guardSample (channels[k][t]);
+            if constexpr (flushesInput)
+                x[k] = FilterStage::flushed (x[k]);
+        }
+
+        for (std::size_t i = 0; i < numBusy; ++i)
+            local.run (i, coefs[i], x);
+
+        for (std::size_t k = 0; k < channelCount; ++k)
+            channels[k][t] = x[k] * gain;
+    }
+
+    for (std::size_t i = 0; i < numBusy; ++i)
+        local.storeSection (i, stages[busy[i]]);
+}
+
+template <std::size_t channelCount, std::size_t... counts>
+void runBusySections (std::size_t numBusy, FilterStage* stages, const std::array<std::size_t, 7>& busy,
+                      float* const* channels, std::size_t start, std::size_t end, float gain, bool flushesInput,
+                      std::index_sequence<counts...>) noexcept
+{
+    const auto run = [&] (auto count)
+    {
+        if (flushesInput)
+            runBusySections<channelCount, count, true> (stages, busy, channels, start, end, gain);
+        else
+            runBusySections<channelCount, count, false> (stages, busy, channels, start, end, gain);
+    };
+    ((numBusy == counts ? run (std::integral_constant<std::size_t, counts> {}) : void()), ...);
+}
+} // namespace
+
 template <std::size_t channelCount>
 void EQEngine::processSteady (float* const* channels, std::size_t start, std::size_t count) noexcept
 {
-    // Local copies cannot alias the audio, so the compiler keeps them out of memory traffic.
+    std::array<bool, numStages> identity;
+    std::array<std::size_t, numStages> busy {};
+    std::size_t numBusy = 0;
+    bool settling = false;
+
+    for (std::size_t s = 0; s < numStages; ++s)
+    {
+        identity[s] = stages[s].isLandedIdentity();
+
+        bool idle = identity[s];
+        for (std::size_t k = 0; k < channelCount; ++k)
+            idle = idle && stages[s].isIdle (k);
+
+        if (! idle)
+            busy[numBusy++] = s;
+
+        // A landed 0 dB section whose earlier response has not died away yet.
+        settling = settling || (identity[s] && ! idle);
+    }
+
+    const float gain = outputGain;
+    const auto end = start + count;
+
+    // An idle section passes its input as it is, but for the flush of tiny values, so the block
+    // skips it; the last two frames run every section, which leaves the idle ones holding the
+    // history they would have had. Only the input itself can hold an unflushed value, so the flush
+    // is due once, when the first section is idle.
+    const auto skippingUntil = settling ? start : end - std::min<std::size_t> (count, 2);
+    const bool flushesInput = numBusy == 0 || busy[0] != 0;
+
+    if (skippingUntil > start)
+        runBusySections<channelCount> (numBusy, stages.data(), busy, channels, start, skippingUntil, gain, flushesInput,
+                                       std::make_index_sequence<numStages + 1> {});
+
     SectionHistories<numStages, channelCount> local;
     local.load (stages.data());
     std::array<std::array<float, 5>, numStages> coefs;
     for (std::size_t s = 0; s < numStages; ++s)
         coefs[s] = stages[s].coefs;
-    const float gain = outputGain;
 
-    for (std::size_t t = start; t < start + count; ++t)
+    for (std::size_t t = skippingUntil; t < end; ++t)
     {
         std::array<float, channelCount> x;
         for (std::size_t k = 0; k < channelCount; ++k)
             x[k] = guardSample (channels[k][t]);
 
         for (std::size_t s = 0; s < numStages; ++s)
-            local.run (s, coefs[s], x);
+            local.run (s, coefs[s], identity[s], x);
 
         for (std::size_t k = 0; k < channelCount; ++k)
             channels[k][t] = x[k] * gain;

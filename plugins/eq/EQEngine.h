@@ -18,7 +18,7 @@ public:
     static constexpr std::size_t numBells = 3;
     static constexpr std::size_t numSoloFilters = 5;
 
-    // Adopts a rate (at least 1000 Hz) and 1 or 2 channels, re-applies the stored settings and starts
+    // Adopts a rate (bounded to 1..768 kHz) and 1 or 2 channels, re-applies the stored settings and starts
     // from clean histories with every coefficient already at its target.
     void prepare (double sampleRate, std::size_t channels) noexcept;
 
@@ -29,9 +29,11 @@ public:
     // 2..4 bell 1..3, 5 high range, clamped to that span. Offline rendering stops solo at once.
     void requestSolo (int requestedIndex, bool renderingOffline) noexcept;
 
-    // Filters the prepared number of channels in place. sidechain is null or two channel pointers
-    // (the second may repeat the first) that key the dynamic bands instead of the dry input.
-    void process (float* const* channels, std::size_t numSamples, const float* const* sidechain) noexcept;
+    // Filters in place as many channels as both the block and the prepare step have (at most two).
+    // sidechain is null or two channel pointers (the second may repeat the first) that key the
+    // dynamic bands instead of the dry input.
+    void process (float* const* channels, std::size_t blockChannels, std::size_t numSamples,
+                  const float* const* sidechain) noexcept;
 
     // Clears the histories and the dynamic and solo state; the solo target is kept.
     void reset() noexcept;

@@ -20,36 +20,37 @@ void LirelProcessor::prepareBuild (double sampleRate, int)
 
 void LirelProcessor::processMainBus (juce::AudioBuffer<float>& mainBus, juce::AudioBuffer<float>& hostBuffer)
 {
-    const auto key = sidechainKeyFor (hostBuffer, rawValue (index (EQParameter::key)));
+    // A host may send NaN or infinity: those read as the parameter's default.
+    const auto key = sidechainKeyFor (hostBuffer, finiteRawValue (index (EQParameter::key)));
 
     EQSettings settings;
-    settings.highPassOn = rawValue (index (EQParameter::hp)) > 0.0f;
-    settings.lowPassOn = rawValue (index (EQParameter::lp)) > 0.0f;
-    settings.highPassHz = rawValue (index (EQParameter::hp));
-    settings.lowPassHz = rawValue (index (EQParameter::lp));
-    settings.lowShelfHz = rawValue (index (EQParameter::lsf));
-    settings.lowShelfGainDb = rawValue (index (EQParameter::lsg));
+    settings.highPassOn = finiteRawValue (index (EQParameter::hp)) > 0.0f;
+    settings.lowPassOn = finiteRawValue (index (EQParameter::lp)) > 0.0f;
+    settings.highPassHz = finiteRawValue (index (EQParameter::hp));
+    settings.lowPassHz = finiteRawValue (index (EQParameter::lp));
+    settings.lowShelfHz = finiteRawValue (index (EQParameter::lsf));
+    settings.lowShelfGainDb = finiteRawValue (index (EQParameter::lsg));
     settings.lowShelfQ = 0.707f;
 
     for (std::size_t bell = 0; bell < settings.bells.size(); ++bell)
     {
         const auto first = index (EQParameter::b1f) + parametersPerBell * bell;
-        settings.bells[bell] = { rawValue (first), rawValue (first + 1), rawValue (first + 2) };
+        settings.bells[bell] = { finiteRawValue (first), finiteRawValue (first + 1), finiteRawValue (first + 2) };
 
         const auto dynamics = index (EQParameter::d1on) + parametersPerDynamicBand * bell;
         auto& band = settings.dynamics[bell];
-        band.enabled = rawValue (dynamics) > 0.5f;
-        band.thresholdDb = rawValue (dynamics + 1);
-        band.ratio = rawValue (dynamics + 2);
-        band.rangeDb = rawValue (dynamics + 3);
-        band.attackMs = rawValue (dynamics + 4);
-        band.releaseMs = rawValue (dynamics + 5);
+        band.enabled = finiteRawValue (dynamics) > 0.5f;
+        band.thresholdDb = finiteRawValue (dynamics + 1);
+        band.ratio = finiteRawValue (dynamics + 2);
+        band.rangeDb = finiteRawValue (dynamics + 3);
+        band.attackMs = finiteRawValue (dynamics + 4);
+        band.releaseMs = finiteRawValue (dynamics + 5);
     }
 
-    settings.highShelfHz = rawValue (index (EQParameter::hsf));
-    settings.highShelfGainDb = rawValue (index (EQParameter::hsg));
+    settings.highShelfHz = finiteRawValue (index (EQParameter::hsf));
+    settings.highShelfGainDb = finiteRawValue (index (EQParameter::hsg));
     settings.highShelfQ = 0.707f;
-    settings.outputDb = rawValue (index (EQParameter::out));
+    settings.outputDb = finiteRawValue (index (EQParameter::out));
 
     const auto numChannels = mainBus.getNumChannels();
     const auto numSamples = mainBus.getNumSamples();
@@ -58,7 +59,8 @@ void LirelProcessor::processMainBus (juce::AudioBuffer<float>& mainBus, juce::Au
 
     engine.setParameters (settings);
     engine.requestSolo (std::clamp (soloIndex.load (std::memory_order_relaxed), 0, 5), isNonRealtime());
-    engine.process (mainBus.getArrayOfWritePointers(), static_cast<std::size_t> (numSamples), key.pointers());
+    engine.process (mainBus.getArrayOfWritePointers(), static_cast<std::size_t> (numChannels),
+                    static_cast<std::size_t> (numSamples), key.pointers());
 
     spectrumTap.pushPost (mainBus.getArrayOfReadPointers(), numChannels, numSamples);
 

@@ -19,44 +19,57 @@ struct SectionHistories
     void load (const FilterStage* stages) noexcept
     {
         for (std::size_t s = 0; s < numSections; ++s)
-            for (std::size_t k = 0; k < numLanes; ++k)
-            {
-                x1[s][k] = stages[s].state[k * 4];
-                x2[s][k] = stages[s].state[k * 4 + 1];
-                y1[s][k] = stages[s].state[k * 4 + 2];
-                y2[s][k] = stages[s].state[k * 4 + 3];
-            }
+            loadSection (s, stages[s]);
     }
 
-    void store (FilterStage* stages) const noexcept
+    // A history that turned non-finite during the block goes back to silence.
+    void store (FilterStage* stages) noexcept
     {
         for (std::size_t s = 0; s < numSections; ++s)
-            for (std::size_t k = 0; k < numLanes; ++k)
-            {
-                stages[s].state[k * 4] = x1[s][k];
-                stages[s].state[k * 4 + 1] = x2[s][k];
-                stages[s].state[k * 4 + 2] = y1[s][k];
-                stages[s].state[k * 4 + 3] = y2[s][k];
-            }
+            storeSection (s, stages[s]);
     }
 
-    // FilterStage::processSample's arithmetic on the first lanes of section s, in place.
+    void loadSection (std::size_t s, const FilterStage& stage) noexcept
+    {
+        for (std::size_t k = 0; k < numLanes; ++k)
+        {
+            x1[s][k] = stage.state[k * 4];
+            x2[s][k] = stage.state[k * 4 + 1];
+            y1[s][k] = stage.state[k * 4 + 2];
+            y2[s][k] = stage.state[k * 4 + 3];
+        }
+    }
+
+    void storeSection (std::size_t s, FilterStage& stage) noexcept
+    {
+        for (std::size_t k = 0; k < numLanes; ++k)
+        {
+            FilterStage::restartIfNonFinite (x1[s][k], x2[s][k], y1[s][k], y2[s][k]);
+            stage.state[k * 4] = x1[s][k];
+            stage.state[k * 4 + 1] = x2[s][k];
+            stage.state[k * 4 + 2] = y1[s][k];
+            stage.state[k * 4 + 3] = y2[s][k];
+        }
+    }
+
+    // FilterStage's plain form on the first lanes of section s, in place, for sections that are not
+    // landed identities.
     template <std::size_t lanes>
     void run (std::size_t s, const std::array<float, 5>& c, std::array<float, lanes>& x) noexcept
     {
         static_assert (lanes <= numLanes, "more lanes than histories");
 
         for (std::size_t k = 0; k < lanes; ++k)
-        {
-            float y = ((c[1] * x1[s][k] + c[0] * x[k]) + c[2] * x2[s][k]) - c[3] * y1[s][k] - c[4] * y2[s][k];
-            if (std::fabs (y) < 1e-20f)
-                y = 0.0f;
+            x[k] = FilterStage::filterPlain (c, x[k], x1[s][k], x2[s][k], y1[s][k], y2[s][k]);
+    }
 
-            x2[s][k] = x1[s][k];
-            x1[s][k] = x[k];
-            y2[s][k] = y1[s][k];
-            y1[s][k] = y;
-            x[k] = y;
-        }
+    // FilterStage's whole rule, identities included.
+    template <std::size_t lanes>
+    void run (std::size_t s, const std::array<float, 5>& c, bool identity, std::array<float, lanes>& x) noexcept
+    {
+        static_assert (lanes <= numLanes, "more lanes than histories");
+
+        for (std::size_t k = 0; k < lanes; ++k)
+            x[k] = FilterStage::filter (c, identity, x[k], x1[s][k], x2[s][k], y1[s][k], y2[s][k]);
     }
 };

@@ -44,7 +44,7 @@ void run (EQEngine& engine, StereoSignal& audio, const StereoSignal* key = nullp
             keyChannels[0] = key->left.data() + start;
             keyChannels[1] = key->right.data() + start;
         }
-        engine.process (channels, n, key != nullptr ? keyChannels : nullptr);
+        engine.process (channels, 2, n, key != nullptr ? keyChannels : nullptr);
     }
 }
 
@@ -268,7 +268,7 @@ TEST (EQEngine, OutputIsBitIdenticalToGlidingEveryStageOnEverySample)
         }
 
         float* channels[] = { audio.left.data() + start, audio.right.data() + start };
-        engine.process (channels, n, nullptr);
+        engine.process (channels, 2, n, nullptr);
         start += n;
     }
 
@@ -381,7 +381,7 @@ TEST (EQEngine, ReductionMovesOnlyEverySixteenSamplesInStepsAboveTheHysteresisAn
     for (std::size_t i = 0; i < audio.left.size(); ++i)
     {
         float* channels[] = { audio.left.data() + i, audio.right.data() + i };
-        engine.process (channels, 1, nullptr);
+        engine.process (channels, 2, 1, nullptr);
 
         const float now = engine.getReductionsDb()[1];
         if (now != previous)
@@ -501,7 +501,7 @@ TEST (EQEngine, SoloMovesBetweenBandsWithoutPassingThroughTheFullEq)
     for (std::size_t i = 0; i < audio.left.size(); ++i)
     {
         float* channels[] = { audio.left.data() + i, audio.right.data() + i };
-        engine.process (channels, 1, nullptr);
+        engine.process (channels, 2, 1, nullptr);
         const auto& w = engine.getSoloWeights();
         ASSERT_LT (w[0], 1e-6f) << "sample " << i;
         ASSERT_NEAR (w[1] + w[5], 1.0f, 1e-5f) << "sample " << i;
@@ -528,7 +528,7 @@ TEST (EQEngine, OfflineRenderingForcesSoloOffAtOnceAndRealTimeFadesItBackIn)
 
     engine.requestSolo (3, false);
     float* channels[] = { audio.left.data(), audio.right.data() };
-    engine.process (channels, 1, nullptr);
+    engine.process (channels, 2, 1, nullptr);
     EXPECT_TRUE (engine.isSoloActive());
     EXPECT_NEAR (engine.getSoloWeights()[3], 1.0f - std::exp (-1.0f / 240.0f), 1e-6f);
 }

@@ -256,32 +256,25 @@ TYPED_TEST (EngineConformance, ProcessAllocatesNothing)
 
 TYPED_TEST (EngineConformance, ABlockWithFewerChannelsThanPreparedRunsAndLeavesTheOtherChannelAlone)
 {
-    if constexpr (! TypeParam::takesFewerChannelsThanPrepared)
-    {
-        GTEST_SKIP() << TypeParam::whyNotFewerChannels;
-    }
-    else
-    {
-        const auto input = program (2 * 4096 + 77);
-        // Where a second channel would be; nothing may write there.
-        auto monoInput = input;
-        std::fill (monoInput.right.begin(), monoInput.right.end(), 0.125f);
+    const auto input = program (2 * 4096 + 77);
+    // Where a second channel would be; nothing may write there.
+    auto monoInput = input;
+    std::fill (monoInput.right.begin(), monoInput.right.end(), 0.125f);
 
-        for (const double rate : rates)
-            for (const std::size_t blockSize : blockSizes)
-            {
-                const auto context = where (rate, blockSize);
-                auto stereoBefore = input, mono = monoInput, stereoAfter = input;
+    for (const double rate : rates)
+        for (const std::size_t blockSize : blockSizes)
+        {
+            const auto context = where (rate, blockSize);
+            auto stereoBefore = input, mono = monoInput, stereoAfter = input;
 
-                TypeParam engine;
-                feed (prepared (engine, rate), stereoBefore, blockSize);
-                const auto afterMono = feed (engine, mono, blockSize, 1);
-                const auto afterStereo = feed (engine, stereoAfter, blockSize);
+            TypeParam engine;
+            feed (prepared (engine, rate), stereoBefore, blockSize);
+            const auto afterMono = feed (engine, mono, blockSize, 1);
+            const auto afterStereo = feed (engine, stereoAfter, blockSize);
 
-                EXPECT_EQ (mono.right, monoInput.right) << context;
-                expectSoundOutput<TypeParam> (mono, monoInput, context);
-                expectSoundOutput<TypeParam> (stereoAfter, input, context);
-                EXPECT_TRUE (allFinite (afterMono.readout) && allFinite (afterStereo.readout)) << context;
-            }
-    }
+            EXPECT_EQ (mono.right, monoInput.right) << context;
+            expectSoundOutput<TypeParam> (mono, monoInput, context);
+            expectSoundOutput<TypeParam> (stereoAfter, input, context);
+            EXPECT_TRUE (allFinite (afterMono.readout) && allFinite (afterStereo.readout)) << context;
+        }
 }

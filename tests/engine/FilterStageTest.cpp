@@ -1,6 +1,10 @@
+#include "core/dsp/BiquadDesigner.h"
 #include "core/dsp/FilterStage.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 TEST (FilterStage, GlideCoversItsFractionOfTheRemainingDistancePerStep)
 {
@@ -51,4 +55,38 @@ TEST (FilterStage, IdentityPassesInputAndTinyOutputsAreFlushedToZero)
     EXPECT_EQ (stage.processSample (1e-21f, 0), 0.0f);
     EXPECT_EQ (stage.state[2], 0.0f) << "the flushed output is what the history keeps";
     EXPECT_EQ (stage.state[0], 1e-21f);
+}
+
+TEST (FilterStage, HistoryThatTurnsNonFiniteStartsAgainFromSilenceOnTheNextSample)
+{
+    FilterStage stage;
+    stage.setTarget (designBiquad (BiquadType::bell, 1000.0f, 1.0f, 6.0f, 48000.0));
+    stage.snapToTarget();
+    stage.state = { std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+
+    EXPECT_EQ (stage.processSample (0.5f, 0), 0.0f);
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_EQ (stage.state[k], 0.0f);
+
+    const auto b0 = stage.coefs[0];
+    EXPECT_EQ (stage.processSample (0.5f, 0), 0.5f * b0) << "a fresh history filters as from silence";
+}
+
+TEST (FilterStage, LandedZeroDecibelSectionPassesItsInputBitForBit)
+{
+    for (const auto type : { BiquadType::bell, BiquadType::lowShelf, BiquadType::highShelf })
+    {
+        FilterStage stage;
+        stage.setTarget (designBiquad (type, 30.0f, 10.0f, 0.0f, 384000.0));
+        stage.snapToTarget();
+        ASSERT_TRUE (stage.isLandedIdentity());
+
+        float x = 0.3f;
+        for (int i = 0; i < 20000; ++i)
+        {
+            x = std::fmod (x * 3.7f + 0.11f, 1.0f) - 0.5f;
+            ASSERT_EQ (stage.processSample (x, 1), x) << "sample " << i;
+        }
+        EXPECT_TRUE (stage.isIdle (1));
+    }
 }

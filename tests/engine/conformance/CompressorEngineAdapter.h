@@ -12,7 +12,6 @@ struct CompressorEngineAdapter
     // A 20 ms release takes any reduction back within a few hundred milliseconds.
     static constexpr double memorySeconds = 0.4;
     static constexpr bool changesAudio = true;
-    static constexpr bool takesFewerChannelsThanPrepared = true;
 
     using Readout = std::array<float, 1>;
     static constexpr std::size_t recoveringReadouts = 1;

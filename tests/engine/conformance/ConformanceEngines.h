@@ -6,7 +6,6 @@
 //   name                            the engine's name in test output
 //   memorySeconds                   audio enough for anything the engine heard to have washed out
 //   changesAudio                    false for an engine that only reads its blocks (a meter)
-//   takesFewerChannelsThanPrepared  and, where false, whyNotFewerChannels in one line
 //   Readout, recoveringReadouts     what the engine shows besides its audio; the first
 //                                   recoveringReadouts of them follow the audio, the rest hold
 //   prepare (rate, channels), process (channels, numChannels, numSamples) noexcept, readout()

@@ -12,8 +12,6 @@ struct EQEngineAdapter
     // A 10 ms release brings an envelope down from the largest guarded sample within about 0.15 s.
     static constexpr double memorySeconds = 0.4;
     static constexpr bool changesAudio = true;
-    static constexpr bool takesFewerChannelsThanPrepared = false;
-    static constexpr const char* whyNotFewerChannels = "it processes as many channels as it was prepared for, whatever the block holds";
 
     using Readout = std::array<float, EQEngine::numBells>;
     static constexpr std::size_t recoveringReadouts = EQEngine::numBells;
@@ -24,10 +22,10 @@ struct EQEngineAdapter
         engine.setParameters (busySettings());
     }
 
-    void process (float* const* channels, std::size_t /*numChannels*/, std::size_t numSamples)
-        noexcept (noexcept (engine.process (channels, numSamples, nullptr)))
+    void process (float* const* channels, std::size_t numChannels, std::size_t numSamples)
+        noexcept (noexcept (engine.process (channels, numChannels, numSamples, nullptr)))
     {
-        engine.process (channels, numSamples, nullptr);
+        engine.process (channels, numChannels, numSamples, nullptr);
     }
 
     Readout readout() const noexcept { return engine.getReductionsDb(); }

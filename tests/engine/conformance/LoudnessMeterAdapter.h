@@ -12,7 +12,6 @@ struct LoudnessMeterAdapter
     // The short-term window is refreshed once per window, so two windows wash out any sample.
     static constexpr double memorySeconds = 6.5;
     static constexpr bool changesAudio = false;
-    static constexpr bool takesFewerChannelsThanPrepared = true;
 
     // Momentary and short-term follow the audio; integrated and peak hold what they heard until a reset.
     using Readout = std::array<float, 4>;
