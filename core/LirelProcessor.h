@@ -82,6 +82,9 @@ private:
         return rawParameterValues[static_cast<std::size_t> (index)]->load (std::memory_order_relaxed);
     }
 
+    // Whether a block carries every channel of the main output bus.
+    bool holdsMainBus (const juce::AudioBuffer<float>& buffer) const;
+
     // The detector key of a block: the sidechain when it is wanted and the host gave it channels.
     SidechainKey sidechainKeyFor (juce::AudioBuffer<float>& hostBuffer, float wantedRaw);
 

@@ -1,4 +1,5 @@
 #include "plugins/dynamics/limiter/LimiterEngine.h"
+#include "tests/support/LimiterLatencyCases.h"
 
 #include <ebur128.h>
 #include <gtest/gtest.h>
@@ -122,19 +123,11 @@ float truePeakAfter (const Stereo& frames)
 
 TEST (LimiterEngine, LookaheadIsFiveMillisecondsOfTheBoundedRate)
 {
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    const struct { double rate; int lookahead; } cases[] = {
-        { 8000.0, 40 }, { 22050.0, 111 }, { 44100.0, 221 }, { 48000.0, 240 }, { 96000.0, 480 },
-        { 192000.0, 960 }, { 384000.0, 1920 }, { 500000.0, 1920 },
-        { std::numeric_limits<double>::quiet_NaN(), 240 }, { inf, 240 }, { -inf, 240 },
-        { 1000.0, 40 }, { 0.0, 40 }, { -1.0, 40 },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& c : limiterLatencyCases)
     {
         LimiterEngine engine;
         engine.prepare (c.rate);
-        EXPECT_EQ (engine.getLatencySamples(), c.lookahead) << c.rate;
+        EXPECT_EQ (engine.getLatencySamples(), c.latency) << c.rate;
     }
 }
 
