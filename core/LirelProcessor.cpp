@@ -84,6 +84,9 @@ void LirelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 {
     const juce::ScopedNoDenormals noDenormals;
 
+    if (! holdsMainBus (buffer))
+        return;
+
     auto mainBus = getBusBuffer (buffer, false, 0);
     if (isProcessedLayout (mainBus))
         processMainBus (mainBus, buffer);
@@ -95,6 +98,9 @@ void LirelProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juc
     {
         const juce::ScopedNoDenormals noDenormals;
 
+        if (! holdsMainBus (buffer))
+            return;
+
         auto mainBus = getBusBuffer (buffer, false, 0);
         if (isProcessedLayout (mainBus))
             processBypassedMainBus (mainBus);
@@ -103,6 +109,13 @@ void LirelProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juc
     {
         juce::AudioProcessor::processBlockBypassed (buffer, midi);
     }
+}
+
+// A direct caller may hand over fewer channels than the layout gives the main bus; a view of
+// that block would point past its channels, so it passes untouched.
+bool LirelProcessor::holdsMainBus (const juce::AudioBuffer<float>& buffer) const
+{
+    return buffer.getNumChannels() >= getChannelCountOfBus (false, 0);
 }
 
 SidechainKey LirelProcessor::sidechainKeyFor (juce::AudioBuffer<float>& hostBuffer, float wantedRaw)

@@ -93,6 +93,9 @@ private:
 
     static float parameterDefault (std::size_t index) noexcept;
 
+    // Whether a block carries every channel of the main output bus.
+    bool holdsMainBus (const juce::AudioBuffer<float>& buffer) const;
+
     // The detector key of a block: the sidechain when it is wanted and the host gave it channels.
     SidechainKey sidechainKeyFor (juce::AudioBuffer<float>& hostBuffer, float wantedRaw);
 

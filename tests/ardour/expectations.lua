@@ -5,7 +5,7 @@
 --   sit on the parameter's step: the plug-in snaps others and the reloaded session holds the snapped one.
 -- level: output peak minus input peak in dB on both channels once `set` is applied. The input is the
 --   dummy backend's "Sine Wave 1K, 1/3 Oct" device: 397 Hz left, 500 Hz right, both at -18 dBFS.
--- latency: the samples Ardour reports for the module at 48 kHz.
+-- latency: the samples Ardour reports for the module at 48 kHz, processing or bypassed.
 -- Modules whose engine is not built yet pass audio through: level 0.
 return {
     eq = {
@@ -52,8 +52,8 @@ return {
         defaults = { { "Input gain", 0 }, { "Ceiling", 1 }, { "Release", 90 / 990 }, { "Peak mode", 0 } },
         set = { { "Input gain", 0.5 },            -- +12 dB: peaks at -6 dBFS
                 { "Ceiling", 0.5 } },             -- -10 dB
-        level = 0,
-        latency = 0,
+        level = 8,                                -- held at the ceiling: -10 dBFS from -18 dBFS
+        latency = 240,                            -- 5 ms of look-ahead
     },
     meter = {
         name = "Corvane Meter",

@@ -1,7 +1,8 @@
 -- One module in a headless Ardour session on the dummy backend.
 --   ardour7-lua session-check.lua play KIND EXPECTATIONS SESSION_DIR
 --     new session, a track fed by the dummy sine, the module on it: name, parameter count, defaults,
---     the two parameters set, output level and latency; then the session is saved.
+--     the two parameters set, output level and latency; bypassed through Ardour (the module's own
+--     "Bypass" on, the level 0 dB, the latency unchanged); then the session is saved.
 --   ardour7-lua session-check.lua reload KIND EXPECTATIONS SESSION_DIR
 --     the saved session in a fresh process: the module is still there with the values set.
 -- Every check prints one line; the script ends in an error when any check failed.
@@ -78,16 +79,21 @@ local function peaks (track, point)
     return { meter:meter_level (0, ARDOUR.MeterType.MeterMaxPeak), meter:meter_level (1, ARDOUR.MeterType.MeterMaxPeak) }
 end
 
-local function checkLevel (track)
+local function checkLevel (track, expectedLevel)
     local input = peaks (track, ARDOUR.MeterPoint.MeterInput)
     local output = peaks (track, ARDOUR.MeterPoint.MeterPreFader)
     for channel = 1, 2 do
         check ("input level ch" .. channel, math.abs (input[channel] - sineLevel) <= 0.5,
                string.format ("%.2f dBFS, expected %.2f dBFS", input[channel], sineLevel))
         local level = output[channel] - input[channel]
-        check ("output level ch" .. channel, math.abs (level - expected.level) <= levelTolerance,
-               string.format ("%+.2f dB relative to input, expected %+.2f +- %.2f dB", level, expected.level, levelTolerance))
+        check ("output level ch" .. channel, math.abs (level - expectedLevel) <= levelTolerance,
+               string.format ("%+.2f dB relative to input, expected %+.2f +- %.2f dB", level, expectedLevel, levelTolerance))
     end
+end
+
+local function checkLatency (proc, what)
+    local latency = proc:signal_latency()
+    check (what, latency == expected.latency, string.format ("%d samples, expected %d", latency, expected.latency))
 end
 
 local function play()
@@ -121,10 +127,17 @@ local function play()
 
     -- Let the settings and any envelopes settle before measuring.
     ARDOUR.LuaAPI.usleep (1000000)
-    checkLevel (track)
+    checkLevel (track, expected.level)
+    checkLatency (proc, "latency")
 
-    local latency = proc:signal_latency()
-    check ("latency", latency == expected.latency, string.format ("%d samples, expected %d", latency, expected.latency))
+    -- Ardour bypasses a module that has a bypass parameter through that parameter, so the module
+    -- keeps reporting its latency and delays its dry signal by it.
+    proc:to_insert():enable (false)
+    ARDOUR.LuaAPI.usleep (200000)
+    checkValues (proc, "bypassed", { { "Bypass", 1 } })
+    checkLevel (track, 0)
+    checkLatency (proc, "bypassed latency")
+    proc:to_insert():enable (true)
 
     check ("saved", session:save_state ("", false, false, false, false, false) == 0, sessionDir)
     finish()

@@ -57,12 +57,31 @@ std::vector<SteadyCase> compressorCases()
     };
 }
 
+// Five milliseconds of look-ahead, rounded up to whole samples, at the rates the host tests play.
+int limiterLatency (double sampleRate)
+{
+    return sampleRate == 44100.0 ? 221 : sampleRate == 48000.0 ? 240 : -1;
+}
+
+// Squares of 24-sample half periods at -6 dBFS. In true-peak mode the estimate reads a unit square's
+// edges 1.2554795 high and the ceiling sits 0.3 dB lower, at 0.9660509.
+std::vector<SteadyCase> limiterCases()
+{
+    const auto truePeakOutputDb = static_cast<float> (20.0 * std::log10 (0.9660509 / 1.2554795));
+
+    return {
+        { "6 dB over a -10 dB ceiling", { { "input", 12.0f }, { "ceiling", -10.0f } }, false, -6.0f, 0.0f, -4.0f, 0.01f },
+        { "at 0 dBFS in true-peak mode", { { "input", 6.0f }, { "ceiling", 0.0f }, { "truepeak", 1.0f } },
+          false, -6.0f, 0.0f, truePeakOutputDb + 6.0f, 0.01f },
+    };
+}
+
 constexpr std::array<HostExpectations, 10> expectations {{
     { PluginKind::eq,         "CvEq", noLatency, noTail, outputEqualsInputWithinRounding, noSteadyCases },
     { PluginKind::compressor, "CvCo", noLatency, noTail, outputEqualsInput, compressorCases },
     { PluginKind::gate,       "CvGa", noLatency, noTail, outputEqualsInput, noSteadyCases },
     { PluginKind::deEsser,    "CvDe", noLatency, noTail, outputEqualsInput, noSteadyCases },
-    { PluginKind::limiter,    "CvLi", noLatency, noTail, outputEqualsInput, noSteadyCases },
+    { PluginKind::limiter,    "CvLi", limiterLatency, noTail, outputIsInputDelayedByLatency, limiterCases },
     { PluginKind::meter,      "CvMe", noLatency, noTail, outputEqualsInput, noSteadyCases },
     { PluginKind::reverb,     "CvRv", noLatency, noTail, outputEqualsInput, noSteadyCases },
     { PluginKind::delay,      "CvDl", noLatency, noTail, outputEqualsInput, noSteadyCases },

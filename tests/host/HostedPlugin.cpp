@@ -89,7 +89,7 @@ std::vector<float> normalisedValues (juce::AudioPluginInstance& plugin)
 }
 
 juce::AudioBuffer<float> processInBlocks (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
-                                          int blockSize)
+                                          int blockSize, const std::function<void (int)>& beforeBlock)
 {
     const auto inputChannels = juce::jmin (input.getNumChannels(), plugin.getTotalNumInputChannels());
     const auto outputChannels = plugin.getTotalNumOutputChannels();
@@ -108,6 +108,9 @@ juce::AudioBuffer<float> processInBlocks (juce::AudioPluginInstance& plugin, con
 
         for (int channel = 0; channel < inputChannels; ++channel)
             block.copyFrom (channel, 0, input, channel, start, samples);
+
+        if (beforeBlock)
+            beforeBlock (start / blockSize);
 
         plugin.processBlock (block, midi);
         midi.clear();

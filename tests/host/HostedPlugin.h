@@ -32,5 +32,6 @@ std::vector<float> normalisedValues (juce::AudioPluginInstance& plugin);
 
 // Feeds the input (every enabled input channel: the main bus, then the sidechain) through the prepared
 // plug-in in blocks of blockSize samples, the last one shorter, and returns every output channel.
+// beforeBlock, when given, runs with each block's index just before the block (to change parameters).
 juce::AudioBuffer<float> processInBlocks (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
-                                          int blockSize);
+                                          int blockSize, const std::function<void (int)>& beforeBlock = {});

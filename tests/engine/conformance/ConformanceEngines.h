@@ -12,8 +12,9 @@
 
 #include "tests/engine/conformance/CompressorEngineAdapter.h"
 #include "tests/engine/conformance/EQEngineAdapter.h"
+#include "tests/engine/conformance/LimiterEngineAdapter.h"
 #include "tests/engine/conformance/LoudnessMeterAdapter.h"
 
 #include <gtest/gtest.h>
 
-using ConformanceEngines = ::testing::Types<EQEngineAdapter, CompressorEngineAdapter, LoudnessMeterAdapter>;
+using ConformanceEngines = ::testing::Types<EQEngineAdapter, CompressorEngineAdapter, LimiterEngineAdapter, LoudnessMeterAdapter>;
