@@ -54,6 +54,10 @@ void LirelProcessor::prepareBuild (double sampleRate, int maximumBlockSize)
 
 void LirelProcessor::processMainBus (juce::AudioBuffer<float>& mainBus, juce::AudioBuffer<float>&)
 {
+    // Hosts prepare before they process; one that does not gets its audio back untouched.
+    if (oversampler == nullptr)
+        return;
+
     SaturationSettings settings;
     settings.mode = modeFrom (rawValue (SaturationParameter::mode));
     settings.driveDb = rawValue (SaturationParameter::drive);

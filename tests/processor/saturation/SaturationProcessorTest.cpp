@@ -319,3 +319,44 @@ TEST (SaturationProcessor, AnyBlockSizeEqualsPreparedSizeBlocks)
     for (int c = 0; c < 2; ++c)
         EXPECT_EQ (samplesOf (audio, c), samplesOf (expected, c));
 }
+
+// Raw values the parameter state would never hold: a mode that is not a number is Tube, one far
+// out of range the nearest curve, and every other field takes the lower end of its clamp.
+TEST (SaturationProcessor, RawValuesOutsideTheLayoutTakeTheNearestUsableSetting)
+{
+    constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+    struct Case { int index; float raw; std::vector<Setting> equivalent; };
+    const Case cases[] = {
+        { 0, notANumber, { { "mode", 0.0f } } },
+        { 0, 1.0e30f, { { "mode", 2.0f } } },
+        { 0, -1.0e30f, { { "mode", 0.0f } } },
+        { 1, notANumber, { { "drive", 0.0f } } },
+        { 3, notANumber, { { "mix", 0.0f } } },
+        { 4, notANumber, { { "out", -24.0f } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const std::vector<Setting> base { { "mode", 1.0f }, { "drive", 12.0f } };
+        Saturation raw (ChannelSet::stereo(), testRate, testBlock, base);
+        Saturation reference (ChannelSet::stereo(), testRate, testBlock, base);
+        reference.set (c.equivalent);
+        raw.processor.rawParameterValues[static_cast<std::size_t> (c.index)]->store (c.raw);
+
+        auto a = whiteNoise (2, 8 * testBlock, 13);
+        auto b = a;
+        raw.run (a, testBlock);
+        reference.run (b, testBlock);
+        EXPECT_EQ (samplesOf (a, 0), samplesOf (b, 0)) << "parameter " << c.index << " at " << c.raw;
+    }
+}
+
+TEST (SaturationProcessor, ABlockBeforeAnyPreparationPassesUntouched)
+{
+    LirelProcessor processor;
+    juce::MidiBuffer midi;
+    auto audio = whiteNoise (2, testBlock, 14);
+    const auto input = audio;
+    processor.processBlock (audio, midi);
+    EXPECT_EQ (samplesOf (audio, 0), samplesOf (input, 0));
+}
