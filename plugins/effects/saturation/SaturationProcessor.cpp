@@ -10,8 +10,10 @@ namespace
 {
 // Two cascaded half-band stages: four times the host rate.
 constexpr std::size_t oversamplingStages = 2;
+static_assert (SaturationEngine::oversampling == static_cast<double> (1 << oversamplingStages));
 
-// Truncated toward zero; a value that is not a number counts as the first mode.
+// Truncated toward zero, after a clamp that keeps the conversion defined; a non-finite value
+// counts as the first mode.
 std::int32_t modeFrom (float raw) noexcept
 {
     return std::isfinite (raw) ? static_cast<std::int32_t> (std::min (std::max (raw, -1.0f), 3.0f)) : 0;
