@@ -459,3 +459,18 @@ TEST (SaturationEngine, OutputIsBitIdenticalToAFrameByFrameRendering)
         ASSERT_EQ (fast.right, slow.right) << channels;
     }
 }
+
+TEST (SaturationEngine, AStereoEngineHandedOneChannelProcessesItAsMono)
+{
+    const auto s = settingsFor (SaturationMode::tape, 18.0f);
+    auto stereo = preparedEngine (s, engineRate, 2);
+    auto mono = preparedEngine (s, engineRate, 1);
+    auto a = noise (3000, 15, 0.7f);
+    auto b = a;
+
+    float* one[] = { a.left.data(), nullptr };
+    float* reference[] = { b.left.data(), nullptr };
+    stereo.process (one, a.left.size());
+    mono.process (reference, b.left.size());
+    EXPECT_EQ (a.left, b.left);
+}

@@ -110,10 +110,13 @@ void SaturationEngine::setParameters (const SaturationSettings& newSettings) noe
 
 void SaturationEngine::process (float* const* channelData, std::size_t numSamples) noexcept
 {
+    // A null second channel is a mono block, even after a stereo preparation.
+    const bool stereo = channels == 2 && channelData[1] != nullptr;
+
     for (std::size_t offset = 0; offset < numSamples; offset += chunkFrames)
     {
         const auto count = std::min (chunkFrames, numSamples - offset);
-        if (channels == 2)
+        if (stereo)
             processChunk<2> (channelData, offset, count);
         else
             processChunk<1> (channelData, offset, count);

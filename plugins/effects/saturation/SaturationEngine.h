@@ -25,7 +25,7 @@ public:
     // Takes over a block's snapshot; recomputes the targets only when something changed.
     void setParameters (const SaturationSettings& newSettings) noexcept;
 
-    // In place on the prepared number of channels (the second pointer may be null for one).
+    // In place on the prepared number of channels; a null second pointer leaves one.
     void process (float* const* channelData, std::size_t numSamples) noexcept;
 
     double getSampleRate() const noexcept { return sampleRate; }
