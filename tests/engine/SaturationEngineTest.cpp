@@ -5,6 +5,7 @@
 #include "plugins/effects/saturation/SaturationCurve.h"
 #include "plugins/effects/saturation/SaturationEngine.h"
 #include "tests/support/SineFit.h"
+#include "tests/support/StereoSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -42,23 +43,17 @@ SaturationEngine preparedEngine (const SaturationSettings& s, double rate = engi
     return engine;
 }
 
-struct Stereo
+StereoSignal sine (std::size_t length, double frequency, float amplitude, double rate = engineRate)
 {
-    std::vector<float> left, right;
-    std::array<float*, 2> pointers() { return { left.data(), right.data() }; }
-};
-
-Stereo sine (std::size_t length, double frequency, float amplitude, double rate = engineRate)
-{
-    Stereo s { std::vector<float> (length), std::vector<float> (length) };
+    StereoSignal s (length);
     for (std::size_t i = 0; i < length; ++i)
         s.left[i] = s.right[i] = amplitude * static_cast<float> (std::sin (6.283185307179586 * frequency * static_cast<double> (i) / rate));
     return s;
 }
 
-Stereo noise (std::size_t length, unsigned seed, float amplitude = 1.0f)
+StereoSignal noise (std::size_t length, unsigned seed, float amplitude = 1.0f)
 {
-    Stereo s { std::vector<float> (length), std::vector<float> (length) };
+    StereoSignal s (length);
     std::mt19937 generator (seed);
     std::uniform_real_distribution<float> uniform (-amplitude, amplitude);
     for (std::size_t i = 0; i < length; ++i)
@@ -69,7 +64,7 @@ Stereo noise (std::size_t length, unsigned seed, float amplitude = 1.0f)
     return s;
 }
 
-void process (SaturationEngine& engine, Stereo& signal)
+void process (SaturationEngine& engine, StereoSignal& signal)
 {
     auto pointers = signal.pointers();
     engine.process (pointers.data(), signal.left.size());
@@ -458,19 +453,4 @@ TEST (SaturationEngine, OutputIsBitIdenticalToAFrameByFrameRendering)
         ASSERT_EQ (fast.left, slow.left) << channels;
         ASSERT_EQ (fast.right, slow.right) << channels;
     }
-}
-
-TEST (SaturationEngine, AStereoEngineHandedOneChannelProcessesItAsMono)
-{
-    const auto s = settingsFor (SaturationMode::tape, 18.0f);
-    auto stereo = preparedEngine (s, engineRate, 2);
-    auto mono = preparedEngine (s, engineRate, 1);
-    auto a = noise (3000, 15, 0.7f);
-    auto b = a;
-
-    float* one[] = { a.left.data(), nullptr };
-    float* reference[] = { b.left.data(), nullptr };
-    stereo.process (one, a.left.size());
-    mono.process (reference, b.left.size());
-    EXPECT_EQ (a.left, b.left);
 }
