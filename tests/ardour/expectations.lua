@@ -87,8 +87,8 @@ return {
         defaults = { { "Mode", 0 }, { "Drive", 0 }, { "Mix", 1 }, { "Output", 0.5 }, { "Auto gain", 1 } },
         set = { { "Drive", 0.5 },                 -- 12 dB, auto gain on
                 { "Output", 0.375 } },            -- -6 dB
-        level = 0,
-        latency = 0,
+        level = -4.68,                            -- -6 dB and the auto gain's +1.43 dB, less 0.11 dB the curve takes
+        latency = 4,                              -- the oversampler's 4.43 samples, rounded
     },
     width = {
         name = "Corvane Width",

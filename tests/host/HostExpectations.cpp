@@ -1,5 +1,10 @@
 #include "host/HostExpectations.h"
 
+#include "core/dsp/SampleGuard.h"
+#include "plugins/effects/saturation/SaturationEngine.h"
+
+#include <juce_dsp/juce_dsp.h>
+
 #include <array>
 #include <cmath>
 #include <vector>
@@ -30,6 +35,38 @@ testing::AssertionResult outputEqualsInputWithinRounding (const ProcessedAudio& 
                                                    << audio.input.getSample (channel, sample) << " was expected";
 
     return testing::AssertionSuccess();
+}
+
+// The saturation's up- and downsampling filters delay by 4.43 samples; the host is told 4.
+int saturationLatency (double) { return 4; }
+
+// The saturation at its defaults is its engine between the two halves of an oversampler of the
+// module's construction. Its output does not depend on how a run is split into blocks.
+testing::AssertionResult outputIsDefaultSaturation (const ProcessedAudio& audio)
+{
+    const auto channels = audio.output.getNumChannels();
+    const auto samples = audio.input.getNumSamples();
+    if (channels < 1 || channels > 2 || audio.input.getNumChannels() < channels)
+        return outputEqualsInput (audio);
+
+    juce::AudioBuffer<float> expected (channels, samples);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            expected.setSample (c, i, guardSample (audio.input.getSample (c, i)));
+
+    juce::dsp::Oversampling<float> oversampler (static_cast<std::size_t> (channels), 2,
+                                                juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    oversampler.initProcessing (static_cast<std::size_t> (samples));
+    SaturationEngine engine;
+    engine.prepare (SaturationEngine::oversampling * audio.sampleRate, static_cast<std::size_t> (channels));
+
+    juce::dsp::AudioBlock<float> block (expected);
+    auto up = oversampler.processSamplesUp (block);
+    float* const oversampled[] = { up.getChannelPointer (0), channels > 1 ? up.getChannelPointer (1) : nullptr };
+    engine.process (oversampled, up.getNumSamples());
+    oversampler.processSamplesDown (block);
+
+    return outputIsInputDelayedByLatency ({ expected, audio.output, audio.sampleRate, 0 });
 }
 
 std::vector<SteadyCase> noSteadyCases() { return {}; }
@@ -85,7 +122,7 @@ constexpr std::array<HostExpectations, 10> expectations {{
     { PluginKind::meter,      "CvMe", noLatency, noTail, outputEqualsInput, noSteadyCases },
     { PluginKind::reverb,     "CvRv", noLatency, noTail, outputEqualsInput, noSteadyCases },
     { PluginKind::delay,      "CvDl", noLatency, noTail, outputEqualsInput, noSteadyCases },
-    { PluginKind::saturation, "CvSa", noLatency, noTail, outputEqualsInput, noSteadyCases },
+    { PluginKind::saturation, "CvSa", saturationLatency, noTail, outputIsDefaultSaturation, noSteadyCases },
     { PluginKind::width,      "CvWd", noLatency, noTail, outputEqualsInput, noSteadyCases },
 }};
 } // namespace

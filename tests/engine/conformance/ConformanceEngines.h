@@ -14,7 +14,9 @@
 #include "tests/engine/conformance/EQEngineAdapter.h"
 #include "tests/engine/conformance/LimiterEngineAdapter.h"
 #include "tests/engine/conformance/LoudnessMeterAdapter.h"
+#include "tests/engine/conformance/SaturationEngineAdapter.h"
 
 #include <gtest/gtest.h>
 
-using ConformanceEngines = ::testing::Types<EQEngineAdapter, CompressorEngineAdapter, LimiterEngineAdapter, LoudnessMeterAdapter>;
+using ConformanceEngines = ::testing::Types<EQEngineAdapter, CompressorEngineAdapter, LimiterEngineAdapter,
+                                            LoudnessMeterAdapter, SaturationEngineAdapter>;

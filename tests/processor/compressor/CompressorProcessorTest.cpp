@@ -1,5 +1,6 @@
 #include "core/LirelProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/ProcessorParameters.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -37,12 +38,6 @@ float sampleOf (Shape shape, float amplitude, int index)
     return shape == Shape::dc || (index / 24) % 2 == 0 ? amplitude : -amplitude;
 }
 
-struct Setting
-{
-    const char* id;
-    float value;
-};
-
 // A compressor processor in a given layout, driven block by block as a host drives it.
 class Compressor
 {
@@ -59,18 +54,12 @@ public:
 
     void prepare (double rate)
     {
-        processor.setRateAndBufferSizeDetails (rate, blockSize);
-        processor.prepareToPlay (rate, blockSize);
+        prepareProcessor (processor, rate, blockSize);
     }
 
     void set (const std::vector<Setting>& settings)
     {
-        for (const auto& setting : settings)
-        {
-            auto* parameter = processor.valueTreeState.getParameter (setting.id);
-            ASSERT_NE (parameter, nullptr) << setting.id;
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (setting.value));
-        }
+        setParameters (processor, settings);
     }
 
     int mainChannels() const { return processor.getMainBusNumOutputChannels(); }

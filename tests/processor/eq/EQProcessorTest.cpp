@@ -1,6 +1,7 @@
 #include "core/LirelProcessor.h"
 #include "core/dsp/BiquadDesigner.h"
 #include "support/AllocationCounter.h"
+#include "support/ProcessorParameters.h"
 #include "support/SineFit.h"
 #include "support/TestSignals.h"
 
@@ -30,12 +31,6 @@ float gainOf (float db) { return std::pow (10.0f, db / 20.0f); }
 const float loud = gainOf (-6.0f);   // 18 dB over the default -24 dBFS threshold
 const float quiet = gainOf (-60.0f); // far below it
 
-struct Setting
-{
-    std::string id;
-    float value;
-};
-
 // An EQ processor in a given layout, driven block by block as a host drives it.
 class EQ
 {
@@ -53,18 +48,12 @@ public:
 
     void prepare (double rate)
     {
-        processor->setRateAndBufferSizeDetails (rate, blockSize);
-        processor->prepareToPlay (rate, blockSize);
+        prepareProcessor (*processor, rate, blockSize);
     }
 
     void set (const std::vector<Setting>& settings)
     {
-        for (const auto& setting : settings)
-        {
-            auto* parameter = processor->valueTreeState.getParameter (setting.id);
-            ASSERT_NE (parameter, nullptr) << setting.id;
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (setting.value));
-        }
+        setParameters (*processor, settings);
     }
 
     double rate() const { return processor->getSampleRate(); }
