@@ -1,0 +1,518 @@
+#include "core/dsp/BiquadDesigner.h"
+#include "core/dsp/FilterStage.h"
+#include "core/dsp/SampleGuard.h"
+#include "plugins/effects/reverb/ReverbEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double rate48k = 48000.0;
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr float infinity = std::numeric_limits<float>::infinity();
+
+struct Stereo
+{
+    explicit Stereo (std::size_t n) : left (n), right (n) {}
+    std::vector<float> left, right;
+    std::size_t size() const { return left.size(); }
+};
+
+std::size_t samplesFor (double seconds, double rate)
+{
+    return static_cast<std::size_t> (seconds * rate);
+}
+
+Stereo impulse (std::size_t n)
+{
+    Stereo s (n);
+    s.left[0] = s.right[0] = 1.0f;
+    return s;
+}
+
+Stereo noise (std::size_t n, unsigned seed)
+{
+    Stereo s (n);
+    std::mt19937 generator (seed);
+    std::uniform_real_distribution<float> amplitude (-1.0f, 1.0f);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        s.left[i] = amplitude (generator);
+        s.right[i] = amplitude (generator);
+    }
+    return s;
+}
+
+void run (ReverbEngine& engine, Stereo& audio, std::size_t from = 0, std::size_t to = 0, std::size_t blockSize = 512)
+{
+    to = to == 0 ? audio.size() : to;
+    for (std::size_t start = from; start < to; start += blockSize)
+    {
+        const auto n = std::min (blockSize, to - start);
+        float* channels[] = { audio.left.data() + start, audio.right.data() + start };
+        engine.process (channels, n);
+    }
+}
+
+void runMono (ReverbEngine& engine, std::vector<float>& audio)
+{
+    float* channels[] = { audio.data() };
+    engine.process (channels, audio.size());
+}
+
+ReverbSettings wetOnly (std::int32_t type)
+{
+    ReverbSettings s;
+    s.type = type;
+    s.predelayMs = 0.0f;
+    s.dampingHz = 20000.0f;
+    s.lowCutHz = 20.0f;
+    s.highCutHz = 20000.0f;
+    s.mix = 1.0f;
+    return s;
+}
+
+ReverbEngine preparedEngine (const ReverbSettings& settings, double rate = rate48k, std::size_t channels = 2)
+{
+    ReverbEngine engine;
+    engine.setParameters (settings);
+    engine.prepare (rate, channels);
+    return engine;
+}
+
+double energy (const std::vector<float>& x, std::size_t from, std::size_t to)
+{
+    double sum = 0.0;
+    for (std::size_t i = from; i < to; ++i)
+        sum += static_cast<double> (x[i]) * static_cast<double> (x[i]);
+    return sum;
+}
+
+double decibels (double powerRatio) { return 10.0 * std::log10 (powerRatio); }
+
+// Two band-pass sections at Q 1.4 around one frequency.
+std::vector<float> bandOf (const std::vector<float>& x, float frequency, double rate)
+{
+    FilterStage band;
+    band.setTarget (designBiquad (BiquadType::bandPass, frequency, 1.4f, 0.0f, rate));
+    band.snapToTarget();
+
+    std::vector<float> y (x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+        y[i] = band.processSample (band.processSample (x[i], 0), 1);
+    return y;
+}
+
+// Schroeder's backward integral, with a line fitted to it from -5 to -35 dB and taken to -60 dB.
+double reverberationTime (const std::vector<float>& response, double rate)
+{
+    std::vector<double> remaining (response.size());
+    double sum = 0.0;
+    for (std::size_t i = response.size(); i-- > 0;)
+    {
+        sum += static_cast<double> (response[i]) * static_cast<double> (response[i]);
+        remaining[i] = sum;
+    }
+
+    double n = 0.0, st = 0.0, sl = 0.0, stt = 0.0, stl = 0.0;
+    for (std::size_t i = 0; i < remaining.size(); ++i)
+    {
+        const double level = decibels (remaining[i] / remaining[0]);
+        if (level > -5.0 || level < -35.0)
+            continue;
+        const double t = static_cast<double> (i) / rate;
+        n += 1.0; st += t; sl += level; stt += t * t; stl += t * level;
+    }
+    const double slope = (n * stl - st * sl) / (n * stt - st * st);
+    return -60.0 / slope;
+}
+
+std::vector<float> leftImpulseResponse (const ReverbSettings& settings, double seconds)
+{
+    auto engine = preparedEngine (settings);
+    auto audio = impulse (samplesFor (seconds, rate48k));
+    run (engine, audio);
+    return audio.left;
+}
+
+const char* const typeNames[] = { "Room", "Plate", "Hall", "Spring" };
+} // namespace
+
+TEST (ReverbEngine, RingsAreSizedForTheRate)
+{
+    struct Case { double rate; std::size_t preDelay, diffuser, network; };
+    const Case cases[] = {
+        { 48000.0, 12484, 878, 5716 },
+        { 44100.0, 11470, 807, 5252 },
+        // Unusable rates run at 1 kHz, absurd ones at 768 kHz.
+        { std::numeric_limits<double>::quiet_NaN(), 264, 23, 123 },
+        { 0.0, 264, 23, 123 },
+        { std::numeric_limits<double>::infinity(), 199684, 13982, 91396 },
+        { 1e12, 199684, 13982, 91396 },
+    };
+    for (const auto& c : cases)
+    {
+        ReverbEngine engine;
+        engine.prepare (c.rate, 2);
+        EXPECT_EQ (engine.preDelayRingSize(), c.preDelay) << c.rate;
+        EXPECT_EQ (engine.diffuserRingSize(), c.diffuser) << c.rate;
+        EXPECT_EQ (engine.networkRingSize(), c.network) << c.rate;
+    }
+}
+
+TEST (ReverbEngine, DecayTimeMatchesTheSettingForEveryType)
+{
+    for (std::int32_t type = 0; type < 4; ++type)
+        for (const float decay : { 0.5f, 1.6f, 4.0f, 10.0f })
+        {
+            auto settings = wetOnly (type);
+            settings.decaySeconds = decay;
+            const auto response = leftImpulseResponse (settings, 0.7 * decay + 0.5);
+            const double measured = reverberationTime (bandOf (response, 250.0f, rate48k), rate48k);
+            EXPECT_NEAR (measured, decay, 0.1 * decay) << typeNames[type] << " at " << decay << " s";
+        }
+}
+
+TEST (ReverbEngine, DampingShortensTheHighFrequencyDecay)
+{
+    for (std::int32_t type = 0; type < 4; ++type)
+        for (const float decay : { 1.6f, 4.0f })
+        {
+            auto settings = wetOnly (type);
+            settings.decaySeconds = decay;
+            settings.dampingHz = 7000.0f;
+            const auto response = leftImpulseResponse (settings, 0.7 * decay + 0.5);
+            const double low = reverberationTime (bandOf (response, 250.0f, rate48k), rate48k);
+            const double high = reverberationTime (bandOf (response, 4000.0f, rate48k), rate48k);
+            EXPECT_LT (high, 0.75 * low) << typeNames[type] << " at " << decay << " s";
+        }
+}
+
+TEST (ReverbEngine, PreDelayHoldsTheResponseBackAtEveryRate)
+{
+    for (const double rate : { 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 })
+    {
+        auto settings = wetOnly (1);
+        settings.predelayMs = 250.0f;
+        auto engine = preparedEngine (settings, rate);
+        auto audio = impulse (samplesFor (0.4, rate));
+        run (engine, audio);
+
+        const auto onset = static_cast<std::size_t> (std::find_if (audio.left.begin(), audio.left.end(),
+                                                                   [] (float x) { return x != 0.0f; })
+                                                     - audio.left.begin());
+        // The shortest line of the plate adds about 18 ms.
+        EXPECT_GE (onset, samplesFor (0.25, rate)) << rate;
+        EXPECT_LT (onset, samplesFor (0.25 + 0.02, rate)) << rate;
+        EXPECT_TRUE (std::all_of (audio.left.begin(), audio.left.end(), [] (float x) { return std::isfinite (x); })) << rate;
+    }
+}
+
+TEST (ReverbEngine, ModulationKeepsMovingAtTheHighestRates)
+{
+    constexpr double rate = 384000.0;
+    auto engine = preparedEngine (ReverbSettings {}, rate, 1);
+    std::vector<float> silence (samplesFor (1.0, rate));
+
+    // In single precision the phase would stick near 512 rad, about 81 s in.
+    double previous = 0.0;
+    for (int second = 0; second < 90; ++second)
+    {
+        std::fill (silence.begin(), silence.end(), 0.0f);
+        runMono (engine, silence);
+        const double phase = engine.getModulationPhase();
+        EXPECT_NEAR (std::remainder (phase - previous, 628.31854), 6.2831855, 1e-3) << second;
+        previous = phase;
+    }
+}
+
+TEST (ReverbEngine, MixZeroPassesTheSanitisedInputBitForBit)
+{
+    ReverbEngine engine;
+    auto settings = wetOnly (3);
+    settings.mix = 0.0f;
+    engine.setParameters (settings);
+    engine.prepare (rate48k, 2);
+
+    auto audio = noise (samplesFor (0.5, rate48k), 7);
+    audio.left[100] = notANumber;
+    audio.right[200] = -infinity;
+    audio.left[300] = 3e38f;
+    audio.right[300] = -3e38f;
+    const auto input = audio;
+    run (engine, audio);
+
+    for (std::size_t i = 0; i < audio.size(); ++i)
+    {
+        ASSERT_EQ (audio.left[i], guardSample (input.left[i])) << i;
+        ASSERT_EQ (audio.right[i], guardSample (input.right[i])) << i;
+    }
+}
+
+TEST (ReverbEngine, WidthHasNoEffectOnOneChannel)
+{
+    std::vector<std::vector<float>> outputs;
+    for (const float width : { 0.0f, 1.5f })
+    {
+        auto settings = wetOnly (1);
+        settings.width = width;
+        auto engine = preparedEngine (settings, rate48k, 1);
+        auto audio = noise (samplesFor (0.3, rate48k), 3).left;
+        runMono (engine, audio);
+        outputs.push_back (audio);
+    }
+    EXPECT_EQ (outputs[0], outputs[1]);
+}
+
+TEST (ReverbEngine, WidthScalesTheSideOfTheWetSignal)
+{
+    std::vector<Stereo> outputs;
+    for (const float width : { 0.0f, 1.0f, 1.5f })
+    {
+        auto settings = wetOnly (2);
+        settings.width = width;
+        settings.mix = 0.5f;
+        auto engine = preparedEngine (settings);
+        auto audio = noise (samplesFor (0.3, rate48k), 5);
+        audio.right = audio.left;
+        run (engine, audio);
+        outputs.push_back (audio);
+    }
+
+    EXPECT_EQ (outputs[0].left, outputs[0].right);
+    double differenceEnergy = 0.0;
+    for (std::size_t i = 0; i < outputs[1].size(); ++i)
+    {
+        const double normal = outputs[1].left[i] - outputs[1].right[i];
+        const double wide = outputs[2].left[i] - outputs[2].right[i];
+        ASSERT_NEAR (wide, 1.5 * normal, 1e-5) << i;
+        differenceEnergy += normal * normal;
+    }
+    EXPECT_GT (differenceEnergy, 1.0);
+}
+
+TEST (ReverbEngine, WetChannelsAreDecorrelatedAndEquallyLoud)
+{
+    for (std::int32_t type = 0; type < 4; ++type)
+    {
+        const auto settings = wetOnly (type);
+        auto engine = preparedEngine (settings);
+        auto audio = impulse (samplesFor (1.5, rate48k));
+        run (engine, audio);
+
+        const auto from = samplesFor (0.05, rate48k);
+        double cross = 0.0;
+        for (std::size_t i = from; i < audio.size(); ++i)
+            cross += static_cast<double> (audio.left[i]) * static_cast<double> (audio.right[i]);
+        const double left = energy (audio.left, from, audio.size());
+        const double right = energy (audio.right, from, audio.size());
+
+        EXPECT_LT (std::fabs (cross / std::sqrt (left * right)), 0.2) << typeNames[type];
+        EXPECT_NEAR (decibels (left / right), 0.0, 0.5) << typeNames[type];
+    }
+}
+
+TEST (ReverbEngine, TypeChangeCutsTheTailAndOtherChangesKeepIt)
+{
+    struct Case { const char* name; ReverbSettings after; bool cuts; };
+    // The default cuts: a 20 Hz low cut would ring on for longer than the tail takes to stop.
+    ReverbSettings plate;
+    plate.mix = 1.0f;
+    auto hall = plate;
+    hall.type = 2;
+    auto darker = plate;
+    darker.dampingHz = 3000.0f;
+    const Case cases[] = { { "type", hall, true }, { "damping", darker, false } };
+
+    for (const auto& c : cases)
+    {
+        auto engine = preparedEngine (plate);
+        auto audio = noise (samplesFor (1.5, rate48k), 11);
+        const auto change = samplesFor (0.8, rate48k);
+        const auto silentFrom = static_cast<std::ptrdiff_t> (samplesFor (0.5, rate48k));
+        std::fill (audio.left.begin() + silentFrom, audio.left.end(), 0.0f);
+        std::fill (audio.right.begin() + silentFrom, audio.right.end(), 0.0f);
+
+        run (engine, audio, 0, change);
+        engine.setParameters (c.after);
+        run (engine, audio, change, audio.size());
+
+        const auto window = samplesFor (0.1, rate48k);
+        const double before = energy (audio.left, change - window, change) / static_cast<double> (window);
+        const auto from = change + samplesFor (0.02, rate48k);
+        const double after = energy (audio.left, from, audio.size()) / static_cast<double> (audio.size() - from);
+        if (c.cuts)
+            EXPECT_LT (decibels (after / before), -120.0) << c.name;
+        else
+            EXPECT_GT (decibels (after / before), -20.0) << c.name;
+    }
+}
+
+TEST (ReverbEngine, TypeChangeKeepsWhatThePreDelayHolds)
+{
+    auto settings = wetOnly (1);
+    settings.predelayMs = 100.0f;
+    auto engine = preparedEngine (settings);
+    auto audio = impulse (samplesFor (0.3, rate48k));
+
+    const auto change = samplesFor (0.05, rate48k);
+    run (engine, audio, 0, change);
+    settings.type = 2;
+    engine.setParameters (settings);
+    run (engine, audio, change, audio.size());
+
+    EXPECT_GT (energy (audio.left, samplesFor (0.1, rate48k), audio.size()), 1e-4);
+}
+
+TEST (ReverbEngine, SpringKeepsItsCutsInsideItsBand)
+{
+    struct Case { std::int32_t type; float lowHz, highHz; };
+    const Case cases[] = { { 3, 180.0f, 5000.0f }, { 1, 20.0f, 20000.0f } };
+    for (const auto& c : cases)
+    {
+        const auto engine = preparedEngine (wetOnly (c.type));
+        const auto lowCut = designBiquad (BiquadType::highPass, c.lowHz, 0.707f, 0.0f, rate48k);
+        const auto highCut = designBiquad (BiquadType::lowPass, c.highHz, 0.707f, 0.0f, rate48k);
+        for (std::size_t stage = 0; stage < 2; ++stage)
+        {
+            const auto& low = engine.getLowCutStage (stage).target;
+            const auto& high = engine.getHighCutStage (stage).target;
+            EXPECT_EQ (low, (std::array<float, 5> { lowCut.b0, lowCut.b1, lowCut.b2, lowCut.a1, lowCut.a2 })) << c.type;
+            EXPECT_EQ (high, (std::array<float, 5> { highCut.b0, highCut.b1, highCut.b2, highCut.a1, highCut.a2 })) << c.type;
+        }
+    }
+}
+
+TEST (ReverbEngine, NonFiniteSamplesCountAsSilence)
+{
+    auto clean = noise (samplesFor (0.3, rate48k), 13);
+    auto dirty = clean;
+    for (const std::size_t i : { 10u, 500u, 4000u })
+    {
+        clean.left[i] = 0.0f;
+        clean.right[i + 1] = 0.0f;
+        dirty.left[i] = notANumber;
+        dirty.right[i + 1] = i == 500 ? -infinity : infinity;
+    }
+    auto cleanEngine = preparedEngine (wetOnly (0));
+    auto dirtyEngine = preparedEngine (wetOnly (0));
+    run (cleanEngine, clean);
+    run (dirtyEngine, dirty);
+    EXPECT_EQ (clean.left, dirty.left);
+    EXPECT_EQ (clean.right, dirty.right);
+}
+
+TEST (ReverbEngine, HugeBurstLeavesFiniteOutputAndDiesAway)
+{
+    auto settings = wetOnly (2);
+    settings.decaySeconds = 0.5f;
+    auto engine = preparedEngine (settings);
+    auto audio = noise (samplesFor (8.0, rate48k), 17);
+    for (std::size_t i = 0; i < 256; ++i)
+    {
+        audio.left[i] = (i & 1) == 0 ? 3e38f : -3e38f;
+        audio.right[i] = audio.left[i];
+    }
+    std::fill (audio.left.begin() + 256, audio.left.end(), 0.0f);
+    std::fill (audio.right.begin() + 256, audio.right.end(), 0.0f);
+    run (engine, audio);
+
+    EXPECT_TRUE (std::all_of (audio.left.begin(), audio.left.end(), [] (float x) { return std::isfinite (x); }));
+    const auto tail = samplesFor (7.5, rate48k);
+    EXPECT_LT (*std::max_element (audio.left.begin() + static_cast<std::ptrdiff_t> (tail), audio.left.end()), 1e-6f);
+}
+
+TEST (ReverbEngine, NonFiniteSettingsTakeTheirFallbacks)
+{
+    struct Case { const char* name; float ReverbSettings::*field; float fallback; };
+    const Case cases[] = {
+        { "predelay", &ReverbSettings::predelayMs, 0.0f },   { "decay", &ReverbSettings::decaySeconds, 0.1f },
+        { "damping", &ReverbSettings::dampingHz, 500.0f },   { "lowcut", &ReverbSettings::lowCutHz, 20.0f },
+        { "highcut", &ReverbSettings::highCutHz, 1000.0f },  { "width", &ReverbSettings::width, 0.0f },
+        { "mix", &ReverbSettings::mix, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        auto base = wetOnly (1);
+        base.predelayMs = 30.0f;
+        base.decaySeconds = 3.0f;
+        base.dampingHz = 9000.0f;
+        base.lowCutHz = 300.0f;
+        base.highCutHz = 8000.0f;
+        base.mix = c.field == &ReverbSettings::mix ? 0.5f : 1.0f;
+
+        auto withFallback = base;
+        withFallback.*c.field = c.fallback;
+        auto expected = noise (samplesFor (0.3, rate48k), 19);
+        auto engine = preparedEngine (withFallback);
+        run (engine, expected);
+
+        for (const float bad : { notANumber, infinity, -infinity })
+        {
+            auto withBad = base;
+            withBad.*c.field = bad;
+            auto audio = noise (samplesFor (0.3, rate48k), 19);
+            auto badEngine = preparedEngine (withBad);
+            run (badEngine, audio);
+            EXPECT_EQ (audio.left, expected.left) << c.name << " " << bad;
+            EXPECT_EQ (audio.right, expected.right) << c.name << " " << bad;
+        }
+    }
+}
+
+TEST (ReverbEngine, RawTypeIsTruncatedAndBounded)
+{
+    struct Case { float raw; std::int32_t type; };
+    const Case cases[] = { { 0.0f, 0 }, { 1.99f, 1 }, { 3.0f, 3 }, { -0.5f, 0 }, { 1e30f, 3 }, { -1e30f, 0 },
+                           { notANumber, 0 }, { infinity, 0 }, { -infinity, 0 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (reverbTypeFromRaw (c.raw), c.type) << c.raw;
+}
+
+TEST (ReverbEngine, TailCoversDecayAndPreDelay)
+{
+    struct Case { float decay, predelay; double seconds; };
+    const Case cases[] = { { 1.6f, 20.0f, 1.94 }, { 10.0f, 250.0f, 12.25 }, { notANumber, notANumber, 0.12 },
+                           { 0.0f, -5.0f, 0.12 }, { 50.0f, 1000.0f, 24.25 } };
+    for (const auto& c : cases)
+        EXPECT_NEAR (reverbTailSeconds (c.decay, c.predelay), c.seconds, 1e-6) << c.decay << " " << c.predelay;
+}
+
+TEST (ReverbEngine, AnyBlockSizeGivesTheSameOutput)
+{
+    const auto settings = wetOnly (3);
+    const auto input = noise (samplesFor (0.4, rate48k), 23);
+
+    auto reference = input;
+    auto whole = preparedEngine (settings);
+    run (whole, reference, 0, 0, reference.size());
+
+    for (const std::size_t blockSize : { 1u, 7u, 64u, 1000u, 8192u })
+    {
+        auto audio = input;
+        auto engine = preparedEngine (settings);
+        run (engine, audio, 0, 0, blockSize);
+        EXPECT_EQ (audio.left, reference.left) << blockSize;
+        EXPECT_EQ (audio.right, reference.right) << blockSize;
+    }
+}
+
+TEST (ReverbEngine, ProcessingBeforePrepareLeavesTheAudioAlone)
+{
+    ReverbEngine engine;
+    engine.setParameters (wetOnly (1));
+    auto audio = noise (512, 29);
+    const auto input = audio;
+    run (engine, audio);
+    EXPECT_EQ (audio.left, input.left);
+    EXPECT_EQ (audio.right, input.right);
+}
