@@ -24,7 +24,7 @@ void BM_ReverbEngine (benchmark::State& state)
     const auto processBlock = [&] (float* const* channels, std::size_t n)
     {
         engine.setParameters (settings);
-        engine.process (channels, n);
+        engine.process (channels, 2, n);
     };
 
     const auto blockSize = static_cast<std::size_t> (state.range (0));

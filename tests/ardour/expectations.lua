@@ -67,8 +67,8 @@ return {
         name = "Corvane Reverb",
         parameters = 9,
         defaults = { { "Type", 1 / 3 }, { "Pre-delay", 20 / 250 }, { "Width", 100 / 150 }, { "Mix", 0.25 } },
-        set = { { "Mix", 0 },                     -- dry only
-                { "Type", 1 } },                  -- Spring
+        set = { { "Mix", 0 },                     -- the exact dry path once the mix has glided there
+                { "Type", 1 } },                  -- Spring: clears the network, so no tail is heard
         level = 0,
         latency = 0,
     },

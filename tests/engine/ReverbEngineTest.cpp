@@ -1,7 +1,7 @@
 #include "core/dsp/BiquadDesigner.h"
-#include "core/dsp/FilterStage.h"
 #include "core/dsp/SampleGuard.h"
 #include "plugins/effects/reverb/ReverbEngine.h"
+#include "tests/support/ReverberationTime.h"
 
 #include <gtest/gtest.h>
 
@@ -59,14 +59,14 @@ void run (ReverbEngine& engine, Stereo& audio, std::size_t from = 0, std::size_t
     {
         const auto n = std::min (blockSize, to - start);
         float* channels[] = { audio.left.data() + start, audio.right.data() + start };
-        engine.process (channels, n);
+        engine.process (channels, 2, n);
     }
 }
 
 void runMono (ReverbEngine& engine, std::vector<float>& audio)
 {
     float* channels[] = { audio.data() };
-    engine.process (channels, audio.size());
+    engine.process (channels, 1, audio.size());
 }
 
 ReverbSettings wetOnly (std::int32_t type)
@@ -98,43 +98,6 @@ double energy (const std::vector<float>& x, std::size_t from, std::size_t to)
 }
 
 double decibels (double powerRatio) { return 10.0 * std::log10 (powerRatio); }
-
-// Two band-pass sections at Q 1.4 around one frequency.
-std::vector<float> bandOf (const std::vector<float>& x, float frequency, double rate)
-{
-    FilterStage band;
-    band.setTarget (designBiquad (BiquadType::bandPass, frequency, 1.4f, 0.0f, rate));
-    band.snapToTarget();
-
-    std::vector<float> y (x.size());
-    for (std::size_t i = 0; i < x.size(); ++i)
-        y[i] = band.processSample (band.processSample (x[i], 0), 1);
-    return y;
-}
-
-// Schroeder's backward integral, with a line fitted to it from -5 to -35 dB and taken to -60 dB.
-double reverberationTime (const std::vector<float>& response, double rate)
-{
-    std::vector<double> remaining (response.size());
-    double sum = 0.0;
-    for (std::size_t i = response.size(); i-- > 0;)
-    {
-        sum += static_cast<double> (response[i]) * static_cast<double> (response[i]);
-        remaining[i] = sum;
-    }
-
-    double n = 0.0, st = 0.0, sl = 0.0, stt = 0.0, stl = 0.0;
-    for (std::size_t i = 0; i < remaining.size(); ++i)
-    {
-        const double level = decibels (remaining[i] / remaining[0]);
-        if (level > -5.0 || level < -35.0)
-            continue;
-        const double t = static_cast<double> (i) / rate;
-        n += 1.0; st += t; sl += level; stt += t * t; stl += t * level;
-    }
-    const double slope = (n * stl - st * sl) / (n * stt - st * st);
-    return -60.0 / slope;
-}
 
 std::vector<float> leftImpulseResponse (const ReverbSettings& settings, double seconds)
 {
@@ -271,6 +234,19 @@ TEST (ReverbEngine, WidthHasNoEffectOnOneChannel)
         outputs.push_back (audio);
     }
     EXPECT_EQ (outputs[0], outputs[1]);
+}
+
+TEST (ReverbEngine, OneChannelGivenToAStereoEngineIsProcessedAsMono)
+{
+    const auto input = noise (samplesFor (0.3, rate48k), 3).left;
+    auto mono = input;
+    auto monoEngine = preparedEngine (wetOnly (0), rate48k, 1);
+    runMono (monoEngine, mono);
+
+    auto given = input;
+    auto stereoEngine = preparedEngine (wetOnly (0), rate48k, 2);
+    runMono (stereoEngine, given);
+    EXPECT_EQ (given, mono);
 }
 
 TEST (ReverbEngine, WidthScalesTheSideOfTheWetSignal)

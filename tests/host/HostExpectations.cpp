@@ -1,6 +1,7 @@
 #include "host/HostExpectations.h"
 
 #include "core/dsp/SampleGuard.h"
+#include "plugins/effects/reverb/ReverbEngine.h"
 #include "plugins/effects/saturation/SaturationEngine.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -69,6 +70,28 @@ testing::AssertionResult outputIsDefaultSaturation (const ProcessedAudio& audio)
     return outputIsInputDelayedByLatency ({ expected, audio.output, audio.sampleRate, 0 });
 }
 
+// 1.6 s x 1.2 + 20 ms at the defaults, as whole samples at the rate.
+double reverbTail (double sampleRate)
+{
+    return std::round (1.94 * sampleRate) / sampleRate;
+}
+
+// The reverb's block-size-invariant engine at its defaults on the same input, bit for bit.
+testing::AssertionResult reverbOutputEqualsEngine (const ProcessedAudio& audio)
+{
+    const auto channels = audio.output.getNumChannels();
+    juce::AudioBuffer<float> expected { channels, audio.input.getNumSamples() };
+    for (int channel = 0; channel < channels; ++channel)
+        expected.copyFrom (channel, 0, audio.input, channel, 0, audio.input.getNumSamples());
+
+    ReverbEngine engine;
+    engine.prepare (audio.sampleRate, static_cast<std::size_t> (channels));
+    engine.process (expected.getArrayOfWritePointers(), static_cast<std::size_t> (channels),
+                    static_cast<std::size_t> (expected.getNumSamples()));
+
+    return outputEqualsInput ({ expected, audio.output, audio.sampleRate, 0 });
+}
+
 std::vector<SteadyCase> noSteadyCases() { return {}; }
 
 // The default ratio of 1 passes noise through; these set a real curve. 0.01 dB leaves room for
@@ -113,6 +136,12 @@ std::vector<SteadyCase> limiterCases()
     };
 }
 
+// Mix 0 is the exact dry path once the mix has glided there.
+std::vector<SteadyCase> reverbCases()
+{
+    return { { "mix 0 with the spring", { { "type", 3.0f }, { "mix", 0.0f } }, false, -12.0f, 0.0f, 0.0f, 1e-6f } };
+}
+
 constexpr std::array<HostExpectations, 10> expectations {{
     { PluginKind::eq,         "CvEq", noLatency, noTail, outputEqualsInputWithinRounding, noSteadyCases },
     { PluginKind::compressor, "CvCo", noLatency, noTail, outputEqualsInput, compressorCases },
@@ -120,7 +149,7 @@ constexpr std::array<HostExpectations, 10> expectations {{
     { PluginKind::deEsser,    "CvDe", noLatency, noTail, outputEqualsInput, noSteadyCases },
     { PluginKind::limiter,    "CvLi", limiterLatency, noTail, outputIsInputDelayedByLatency, limiterCases },
     { PluginKind::meter,      "CvMe", noLatency, noTail, outputEqualsInput, noSteadyCases },
-    { PluginKind::reverb,     "CvRv", noLatency, noTail, outputEqualsInput, noSteadyCases },
+    { PluginKind::reverb,     "CvRv", noLatency, reverbTail, reverbOutputEqualsEngine, reverbCases },
     { PluginKind::delay,      "CvDl", noLatency, noTail, outputEqualsInput, noSteadyCases },
     { PluginKind::saturation, "CvSa", saturationLatency, noTail, outputIsDefaultSaturation, noSteadyCases },
     { PluginKind::width,      "CvWd", noLatency, noTail, outputEqualsInput, noSteadyCases },

@@ -216,12 +216,12 @@ void ReverbEngine::reset() noexcept
     preDelaySamples.snapToTarget();
 }
 
-void ReverbEngine::process (float* const* channels, std::size_t numSamples) noexcept
+void ReverbEngine::process (float* const* channels, std::size_t numChannelsGiven, std::size_t numSamples) noexcept
 {
-    if (networkSize == 0)
+    if (networkSize == 0 || numChannelsGiven == 0)
         return;
 
-    if (numChannels == 2)
+    if (numChannels == 2 && numChannelsGiven >= 2)
         processFrames<2> (channels, numSamples);
     else
         processFrames<1> (channels, numSamples);

@@ -30,8 +30,9 @@ public:
     // the network and the diffusers, so the running tail stops.
     void setParameters (const ReverbSettings& newSettings) noexcept;
 
-    // In place on the prepared number of channels; leaves the audio untouched before prepare.
-    void process (float* const* channels, std::size_t numSamples) noexcept;
+    // In place on the prepared number of channels, or on fewer when fewer are given; leaves the
+    // audio untouched before prepare.
+    void process (float* const* channels, std::size_t numChannelsGiven, std::size_t numSamples) noexcept;
 
     // Silences every ring and state and lands every glide on its target.
     void reset() noexcept;

@@ -1,0 +1,168 @@
+#include "core/LirelProcessor.h"
+#include "plugins/effects/reverb/ReverbParameters.h"
+#include "support/AllocationCounter.h"
+#include "support/PlainParameterValues.h"
+#include "support/TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using ChannelSet = juce::AudioChannelSet;
+
+constexpr double testRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+
+// A reverb processor in a given layout, driven block by block as a host drives it.
+class Reverb
+{
+public:
+    explicit Reverb (ChannelSet main = ChannelSet::stereo()) : processor (std::make_unique<LirelProcessor>())
+    {
+        auto layout = processor->getBusesLayout();
+        layout.getChannelSet (true, 0) = main;
+        layout.getChannelSet (false, 0) = main;
+        layoutApplied = processor->setBusesLayout (layout);
+    }
+
+    void prepare (double rate = testRate)
+    {
+        processor->setRateAndBufferSizeDetails (rate, blockSize);
+        processor->prepareToPlay (rate, blockSize);
+    }
+
+    void set (const std::vector<PlainParameterValue>& values) { setPlainParameterValues (processor->valueTreeState, values); }
+
+    void storeRaw (ReverbParameter parameter, float value)
+    {
+        processor->rawParameterValues[static_cast<std::size_t> (parameter)]->store (value);
+    }
+
+    int channels() const { return processor->getMainBusNumOutputChannels(); }
+
+    // Noise through the processor in host-sized blocks.
+    juce::AudioBuffer<float> process (const juce::AudioBuffer<float>& input)
+    {
+        auto audio = input;
+        juce::MidiBuffer midi;
+        for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+        {
+            const auto n = std::min (blockSize, audio.getNumSamples() - start);
+            juce::AudioBuffer<float> block { audio.getArrayOfWritePointers(), audio.getNumChannels(), start, n };
+            processor->processBlock (block, midi);
+        }
+        return audio;
+    }
+
+    std::unique_ptr<LirelProcessor> processor;
+    bool layoutApplied = false;
+};
+
+// The engine on its own, given the same snapshot for every block.
+juce::AudioBuffer<float> engineOutput (const ReverbSettings& settings, const juce::AudioBuffer<float>& input)
+{
+    ReverbEngine engine;
+    engine.prepare (testRate, static_cast<std::size_t> (input.getNumChannels()));
+    auto audio = input;
+    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+    {
+        const auto n = std::min (blockSize, audio.getNumSamples() - start);
+        juce::AudioBuffer<float> block { audio.getArrayOfWritePointers(), audio.getNumChannels(), start, n };
+        engine.setParameters (settings);
+        engine.process (block.getArrayOfWritePointers(), static_cast<std::size_t> (block.getNumChannels()), static_cast<std::size_t> (n));
+    }
+    return audio;
+}
+
+bool bitEqual (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (c, i) != b.getSample (c, i))
+                return false;
+    return true;
+}
+} // namespace
+
+TEST (ReverbProcessor, ProcessesItsParametersAsTheEngineDoesInEitherLayout)
+{
+    ReverbSettings expected;
+    expected.type = 2;
+    expected.predelayMs = 35.0f;
+    expected.decaySeconds = 2.5f;
+    expected.dampingHz = 6000.0f;
+    expected.lowCutHz = 100.0f;
+    expected.highCutHz = 9000.0f;
+    expected.width = 50.0f * 0.01f;
+    expected.mix = 60.0f * 0.01f;
+
+    for (const auto& layout : { ChannelSet::mono(), ChannelSet::stereo() })
+    {
+        Reverb reverb { layout };
+        ASSERT_TRUE (reverb.layoutApplied);
+        reverb.set ({ { "type", 2.0f }, { "predelay", 35.0f }, { "decay", 2.5f }, { "damping", 6000.0f },
+                      { "lowcut", 100.0f }, { "highcut", 9000.0f }, { "width", 50.0f }, { "mix", 60.0f } });
+        reverb.prepare();
+
+        const auto input = whiteNoise (reverb.channels(), blockSize * 20 + 77, 3);
+        EXPECT_TRUE (bitEqual (reverb.process (input), engineOutput (expected, input))) << layout.getDescription();
+    }
+}
+
+TEST (ReverbProcessor, NonFiniteTypeRunsTheRoom)
+{
+    Reverb reverb;
+    reverb.prepare();
+    reverb.storeRaw (ReverbParameter::type, notANumber);
+
+    ReverbSettings room;
+    room.type = 0;
+    const auto input = whiteNoise (2, blockSize * 10, 5);
+    EXPECT_TRUE (bitEqual (reverb.process (input), engineOutput (room, input)));
+}
+
+TEST (ReverbProcessor, LeavesTheAudioUntouchedBeforeItIsPrepared)
+{
+    Reverb reverb;
+    const auto input = whiteNoise (2, blockSize * 2, 7);
+    EXPECT_TRUE (bitEqual (reverb.process (input), input));
+}
+
+TEST (ReverbProcessor, ReportsTheTailOfTheCurrentDecayAndPreDelay)
+{
+    Reverb reverb;
+    EXPECT_NEAR (reverb.processor->getTailLengthSeconds(), 1.94, 1e-6);
+
+    // No preparation in between: the host may ask at any time.
+    reverb.set ({ { "decay", 10.0f }, { "predelay", 250.0f } });
+    EXPECT_NEAR (reverb.processor->getTailLengthSeconds(), 12.25, 1e-5);
+
+    reverb.storeRaw (ReverbParameter::decay, notANumber);
+    reverb.storeRaw (ReverbParameter::predelay, notANumber);
+    EXPECT_NEAR (reverb.processor->getTailLengthSeconds(), 0.12, 1e-9);
+}
+
+TEST (ReverbProcessor, ChangingTypeWhilePlayingNeverAllocates)
+{
+    Reverb reverb;
+    reverb.prepare();
+    auto audio = whiteNoise (2, blockSize, 11);
+    juce::MidiBuffer midi;
+
+    std::size_t allocations = 0;
+    for (int block = 0; block < 8; ++block)
+    {
+        reverb.storeRaw (ReverbParameter::type, static_cast<float> (block % 4));
+        const ScopedAllocationCounter counter;
+        reverb.processor->processBlock (audio, midi);
+        allocations += counter.allocations();
+    }
+    EXPECT_EQ (allocations, 0u);
+}
