@@ -1,4 +1,8 @@
 #include "core/dsp/BiquadDesigner.h"
+#include "core/dsp/FaithfulSine.h"
+#include "core/dsp/FilterStage.h"
+#include "core/dsp/GlidePair.h"
+#include "core/dsp/OnePole.h"
 #include "core/dsp/SampleGuard.h"
 #include "plugins/effects/reverb/ReverbEngine.h"
 #include "tests/support/ReverberationTime.h"
@@ -6,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -108,6 +113,189 @@ std::vector<float> leftImpulseResponse (const ReverbSettings& settings, double s
 }
 
 const char* const typeNames[] = { "Room", "Plate", "Hall", "Spring" };
+
+// The reverb written step by step in the plainest way: every glide stepped every sample, every
+// ring index taken modulo its size, the transform by its three loops. The engine must match it
+// bit for bit.
+class PlainReverb
+{
+public:
+    PlainReverb (double rate, std::size_t channelCount)
+        : fs (static_cast<float> (rate)), channels (channelCount),
+          preDelay (static_cast<std::size_t> (std::ceil (0.26 * rate)) + 4),
+          diffusers (4, std::vector<float> (static_cast<std::size_t> (std::ceil (0.018199998855590822 * rate)) + 4)),
+          lines (8, std::vector<float> (static_cast<std::size_t> (std::ceil (0.11899999237060548 * rate)) + 4)),
+          glide (onePoleStep (static_cast<float> (0.05 * rate)))
+    {
+        for (auto& stage : stages)
+            stage.glide = onePoleStep (static_cast<float> (0.01 * rate));
+    }
+
+    void set (const ReverbSettings& s)
+    {
+        const auto finiteOr = [] (float v, float lo, float hi, float c) { return std::isfinite (v) ? std::clamp (v, lo, hi) : c; };
+        const bool restart = ! pushed || s.type != type;
+        pushed = true;
+        type = s.type;
+        const auto t = static_cast<std::size_t> (std::clamp (s.type, 0, 3));
+        const float size = std::array { 0.45f, 0.62f, 1.25f, 0.5f }[t];
+        diffusion = std::array { 0.55f, 0.72f, 0.62f, 0.5f }[t];
+        const float diffuserScale = t == 2 ? 1.3f : 1.0f;
+        const std::array base { 29.7f, 37.1f, 41.1f, 43.7f, 53.0f, 59.9f, 67.7f, 73.1f };
+        const std::array diffuserBase { 4.77f, 3.59f, 12.73f, 9.31f };
+        const float decay = finiteOr (s.decaySeconds, 0.1f, 20.0f, 0.1f);
+        float mean = 0.0f;
+        for (std::size_t l = 0; l < 8; ++l)
+        {
+            lengths[l] = size * base[l] * 0.001f * fs;
+            mean += lengths[l] * 0.125f;
+            gains[l] = std::pow (10.0f, -3.0f * lengths[l] / (fs * decay));
+        }
+        for (std::size_t k = 0; k < 4; ++k)
+            delays[k] = std::max<std::size_t> (1, static_cast<std::size_t> (diffuserScale * diffuserBase[k] * 0.001f * fs));
+        const float g = std::pow (10.0f, -3.0f * mean / (fs * decay));
+        outputScale = std::pow (decay / 1.6f, 0.16f) * std::sqrt (std::max (1.0f - g * g, 0.0001f));
+        dampingCoef = std::exp (-6.2831855f * finiteOr (s.dampingHz, 500.0f, 20000.0f, 500.0f) / fs);
+        preDelaySamples.target = std::clamp (finiteOr (s.predelayMs, 0.0f, 250.0f, 0.0f) * 0.001f * fs, 0.0f,
+                                             static_cast<float> (preDelay.size() - 2));
+        float low = finiteOr (s.lowCutHz, 20.0f, 1000.0f, 20.0f), high = finiteOr (s.highCutHz, 1000.0f, 20000.0f, 1000.0f);
+        if (t == 3)
+        {
+            low = std::max (low, 180.0f);
+            high = std::min (high, 5000.0f);
+        }
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            stages[c].setTarget (designBiquad (BiquadType::highPass, low, 0.707f, 0.0f, fs));
+            stages[2 + c].setTarget (designBiquad (BiquadType::lowPass, high, 0.707f, 0.0f, fs));
+        }
+        width.target = finiteOr (s.width, 0.0f, 1.5f, 0.0f);
+        mix.target = finiteOr (s.mix, 0.0f, 1.0f, 0.0f);
+
+        if (restart)
+        {
+            for (auto& ring : lines)
+                std::fill (ring.begin(), ring.end(), 0.0f);
+            for (auto& ring : diffusers)
+                std::fill (ring.begin(), ring.end(), 0.0f);
+            damped = {};
+            spring = {};
+        }
+        if (first)
+        {
+            for (auto& stage : stages)
+                stage.snapToTarget();
+            for (auto* pair : { &mix, &width, &preDelaySamples })
+                pair->snapToTarget();
+            first = false;
+        }
+    }
+
+    void process (float* const* ch, std::size_t n)
+    {
+        const auto P = preDelay.size(), N = lines[0].size();
+        const float o = 0.00025f * fs;
+        const auto at = [] (const std::vector<float>& ring, float r)
+        {
+            const auto i = static_cast<std::size_t> (r);
+            const float a = ring[i % ring.size()], b = ring[(i + 1) % ring.size()];
+            return a + (b - a) * (r - static_cast<float> (i));
+        };
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            for (auto* pair : { &mix, &width, &preDelaySamples })
+                pair->advance (glide);
+            for (auto& stage : stages)
+                stage.glideAndLand();
+
+            const float L = guardSample (ch[0][k]);
+            const float R = channels == 2 ? guardSample (ch[1][k]) : L;
+            preDelay[preDelayPosition] = (L + R) * 0.5f;
+            float q = at (preDelay, static_cast<float> (preDelayPosition) - (preDelaySamples.current + 1.0f) + static_cast<float> (P));
+            preDelayPosition = (preDelayPosition + 1) % P;
+
+            for (std::size_t d = 0; d < 4; ++d)
+            {
+                auto& ring = diffusers[d];
+                const float x = ring[(diffuserPositions[d] + ring.size() - delays[d]) % ring.size()];
+                const float v = q + diffusion * x;
+                ring[diffuserPositions[d]] = v;
+                diffuserPositions[d] = (diffuserPositions[d] + 1) % ring.size();
+                q = x - diffusion * v;
+            }
+            if (std::clamp (type, 0, 3) == 3)
+                for (auto& state : spring)
+                {
+                    const float y = state - 0.62f * q;
+                    state = q + 0.62f * y;
+                    q = y;
+                }
+
+            phase += static_cast<double> (6.2831855f) / static_cast<double> (fs);
+            if (phase > static_cast<double> (628.31854f))
+                phase -= static_cast<double> (628.31854f);
+
+            std::array<float, 8> h {};
+            for (std::size_t l = 0; l < 8; ++l)
+            {
+                const auto lf = static_cast<float> (l);
+                const float e = l < 4 ? o * faithfulSine ((0.17f * lf + 0.31f) * static_cast<float> (phase) + lf) : 0.0f;
+                const float v = at (lines[l], static_cast<float> (position) - (lengths[l] + e + o + 1.0f) + static_cast<float> (N));
+                damped[l] = v + (damped[l] - v) * dampingCoef;
+                h[l] = damped[l] * gains[l];
+            }
+            for (std::size_t stride = 1; stride < 8; stride *= 2)
+                for (std::size_t block = 0; block < 8; block += 2 * stride)
+                    for (std::size_t j = block; j < block + stride; ++j)
+                    {
+                        const float a = h[j], b = h[j + stride];
+                        h[j] = a + b;
+                        h[j + stride] = a - b;
+                    }
+            const float u = q * 0.35355338f;
+            for (std::size_t l = 0; l < 8; ++l)
+            {
+                const float w = l % 2 == 0 ? h[l] * 0.35355338f + u : h[l] * 0.35355338f - u;
+                lines[l][position] = std::fabs (w) < 1e-20f ? 0.0f : w;
+            }
+            position = (position + 1) % N;
+
+            const auto& z = damped;
+            const float wetL = outputScale * (z[0] - z[1] + z[2] - z[3] - z[4] + z[5] - z[6] + z[7]);
+            const float wetR = outputScale * (z[0] + z[1] - z[2] - z[3] + z[4] + z[5] - z[6] - z[7]);
+            const float l2 = stages[2].processSample (stages[0].processSample (wetL, 0), 0);
+            const float r2 = stages[3].processSample (stages[1].processSample (wetR, 0), 0);
+            const float mid = (l2 + r2) * 0.5f;
+            if (channels == 1)
+            {
+                ch[0][k] = L + mix.current * (mid - L);
+                continue;
+            }
+            const float side = (l2 - r2) * 0.5f * width.current;
+            ch[0][k] = L + mix.current * (mid + side - L);
+            ch[1][k] = R + mix.current * (mid - side - R);
+        }
+    }
+
+private:
+    float fs;
+    std::size_t channels;
+    std::vector<float> preDelay;
+    std::vector<std::vector<float>> diffusers, lines;
+    float glide;
+    bool pushed = false, first = true;
+    std::int32_t type = 1;
+    std::array<float, 8> lengths {}, gains {}, damped {};
+    std::array<std::size_t, 4> delays {}, diffuserPositions {};
+    std::array<float, 16> spring {};
+    std::size_t preDelayPosition = 0, position = 0;
+    float diffusion = 0.0f, outputScale = 0.0f, dampingCoef = 0.0f;
+    double phase = 0.0;
+    GlidePair mix, width, preDelaySamples;
+    std::array<FilterStage, 4> stages {}; // low cuts left and right, then high cuts
+};
+
+
 } // namespace
 
 TEST (ReverbEngine, RingsAreSizedForTheRate)
@@ -491,4 +679,46 @@ TEST (ReverbEngine, ProcessingBeforePrepareLeavesTheAudioAlone)
     run (engine, audio);
     EXPECT_EQ (audio.left, input.left);
     EXPECT_EQ (audio.right, input.right);
+}
+
+TEST (ReverbEngine, MatchesAPlainRenderingBitForBitThroughSettingChanges)
+{
+    // Block by block: a glide of every setting, a change of type, then the spring.
+    auto start = wetOnly (1);
+    start.mix = 0.4f;
+    auto changed = start;
+    changed.predelayMs = 70.0f;
+    changed.decaySeconds = 3.0f;
+    changed.dampingHz = 5000.0f;
+    changed.lowCutHz = 300.0f;
+    changed.highCutHz = 6000.0f;
+    changed.width = 1.4f;
+    changed.mix = 1.0f;
+    auto hall = changed;
+    hall.type = 2;
+    auto spring = hall;
+    spring.type = 3;
+    const ReverbSettings schedule[] = { start, changed, changed, hall, hall, spring, spring };
+
+    for (const std::size_t channels : { 1u, 2u })
+    {
+        auto engine = preparedEngine (start, rate48k, channels);
+        PlainReverb plain (rate48k, channels);
+        plain.set (start);
+
+        auto engineAudio = noise (samplesFor (0.7, rate48k), 31);
+        auto plainAudio = engineAudio;
+        const auto blockLength = samplesFor (0.1, rate48k);
+        for (std::size_t block = 0; block < std::size (schedule); ++block)
+        {
+            float* engineChannels[] = { engineAudio.left.data() + block * blockLength, engineAudio.right.data() + block * blockLength };
+            float* plainChannels[] = { plainAudio.left.data() + block * blockLength, plainAudio.right.data() + block * blockLength };
+            engine.setParameters (schedule[block]);
+            engine.process (engineChannels, channels, blockLength);
+            plain.set (schedule[block]);
+            plain.process (plainChannels, blockLength);
+        }
+        EXPECT_EQ (engineAudio.left, plainAudio.left) << channels;
+        EXPECT_EQ (engineAudio.right, plainAudio.right) << channels;
+    }
 }

@@ -1,6 +1,7 @@
 #include "plugins/effects/reverb/ReverbEngine.h"
 
 #include "core/dsp/BiquadDesigner.h"
+#include "core/dsp/FaithfulSine.h"
 #include "core/dsp/OnePole.h"
 #include "core/dsp/SampleGuard.h"
 #include "core/dsp/SampleRate.h"
@@ -30,8 +31,7 @@ constexpr float springLowCutHz = 180.0f;
 constexpr float springHighCutHz = 5000.0f;
 constexpr float hadamardScale = 0.35355338f; // 1 / sqrt(8): keeps the feedback matrix orthogonal
 constexpr float twoPi = 6.2831855f;
-// A hundred turns, so every line's rate completes whole cycles between wraps only approximately,
-// but the phase stays small enough for float arguments.
+// The phase wraps after a hundred turns, so the line arguments stay small enough for float.
 constexpr double phaseWrap = static_cast<double> (628.31854f);
 constexpr float flushThreshold = 1e-20f;
 constexpr float cutQ = 0.707f;
@@ -52,11 +52,19 @@ std::size_t ringSize (double seconds, double sampleRate)
     return static_cast<std::size_t> (std::ceil (seconds * sampleRate)) + 4;
 }
 
+// Ring positions are far below 2^31. Signed conversions are single instructions; unsigned 64-bit
+// ones are not.
+float toFloat (std::size_t position) noexcept
+{
+    return static_cast<float> (static_cast<std::int64_t> (position));
+}
+
 // Linear interpolation at a position in [0, 2 size): the ring wraps at most once.
 float readInterpolated (const float* ring, std::size_t size, float position) noexcept
 {
-    auto index = static_cast<std::size_t> (position);
-    const float fraction = position - static_cast<float> (index);
+    const auto whole = static_cast<std::int64_t> (position);
+    const float fraction = position - static_cast<float> (whole);
+    auto index = static_cast<std::size_t> (whole);
     if (index >= size)
         index -= size;
     const std::size_t next = index + 1 == size ? 0 : index + 1;
@@ -75,18 +83,27 @@ float flushed (float x) noexcept
     return std::fabs (x) < flushThreshold ? 0.0f : x;
 }
 
-// The unnormalised eight-point fast Walsh-Hadamard transform, in place.
+// One stage of the fast Walsh-Hadamard transform: each pair (a at j, b at j + stride) within a
+// block of twice the stride becomes (a + b, a - b). A constant stride lets the compiler unroll it.
+template <std::size_t stride>
+void butterflies (std::array<float, ReverbEngine::numLines>& h) noexcept
+{
+    for (std::size_t j = 0; j < h.size(); ++j)
+        if ((j & stride) == 0)
+        {
+            const float a = h[j];
+            const float b = h[j + stride];
+            h[j] = a + b;
+            h[j + stride] = a - b;
+        }
+}
+
+// The unnormalised eight-point transform, in place.
 void walshHadamard (std::array<float, ReverbEngine::numLines>& h) noexcept
 {
-    for (std::size_t stride = 1; stride < h.size(); stride *= 2)
-        for (std::size_t block = 0; block < h.size(); block += 2 * stride)
-            for (std::size_t j = block; j < block + stride; ++j)
-            {
-                const float a = h[j];
-                const float b = h[j + stride];
-                h[j] = a + b;
-                h[j + stride] = a - b;
-            }
+    butterflies<1> (h);
+    butterflies<2> (h);
+    butterflies<4> (h);
 }
 } // namespace
 
@@ -271,8 +288,8 @@ void ReverbEngine::processFrames (float* const* channels, std::size_t numSamples
     const auto fs = static_cast<float> (sampleRate);
     const float modulationDepth = 0.00025f * fs;
     const std::size_t preDelaySize = preDelayLine.size();
-    const auto preDelaySizeAsFloat = static_cast<float> (preDelaySize);
-    const auto networkSizeAsFloat = static_cast<float> (networkSize);
+    const float preDelaySizeAsFloat = toFloat (preDelaySize);
+    const float networkSizeAsFloat = toFloat (networkSize);
     float* const preDelay = preDelayLine.data();
     float* const network = networkLines.data();
     const bool spring = currentType == springType;
@@ -286,7 +303,7 @@ void ReverbEngine::processFrames (float* const* channels, std::size_t numSamples
 
         // A pre-delay of 0 reads the previous input.
         preDelay[preDelayPosition] = (dryL + dryR) * 0.5f;
-        const float preDelayRead = (static_cast<float> (preDelayPosition) - (preDelaySamples.current + 1.0f)) + preDelaySizeAsFloat;
+        const float preDelayRead = (toFloat (preDelayPosition) - (preDelaySamples.current + 1.0f)) + preDelaySizeAsFloat;
         float q = readInterpolated (preDelay, preDelaySize, preDelayRead);
         preDelayPosition = advanced (preDelayPosition, preDelaySize);
 
@@ -305,19 +322,25 @@ void ReverbEngine::processFrames (float* const* channels, std::size_t numSamples
             lfoPhase -= phaseWrap;
         const auto phase = static_cast<float> (lfoPhase);
 
-        const auto position = static_cast<float> (networkPosition);
-        std::array<float, numLines> h;
-        for (std::size_t l = 0; l < numLines; ++l)
+        const float position = toFloat (networkPosition);
+        const auto readLine = [&] (std::size_t l, float length) noexcept
         {
-            float length = lineLengths[l];
-            if (l < numModulatedLines)
-                length += modulationDepth * std::sin (modulationRates[l] * phase + static_cast<float> (l));
-
             const float read = (position - ((length + modulationDepth) + 1.0f)) + networkSizeAsFloat;
             const float v = readInterpolated (network + l * networkSize, networkSize, read);
             dampingStates[l] = v + (dampingStates[l] - v) * dampingCoef;
-            h[l] = dampingStates[l] * lineGains[l];
-        }
+            return dampingStates[l] * lineGains[l];
+        };
+
+        std::array<float, numModulatedLines> modulation;
+        for (std::size_t l = 0; l < numModulatedLines; ++l)
+            modulation[l] = modulationRates[l] * phase + static_cast<float> (l);
+        faithfulSines (modulation.data(), modulation.data(), modulation.size());
+
+        std::array<float, numLines> h;
+        for (std::size_t l = 0; l < numModulatedLines; ++l)
+            h[l] = readLine (l, lineLengths[l] + modulationDepth * modulation[l]);
+        for (std::size_t l = numModulatedLines; l < numLines; ++l)
+            h[l] = readLine (l, lineLengths[l]);
 
         walshHadamard (h);
         const float u = q * hadamardScale;
