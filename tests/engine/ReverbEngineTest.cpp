@@ -464,6 +464,60 @@ TEST (ReverbEngine, WidthScalesTheSideOfTheWetSignal)
     EXPECT_GT (differenceEnergy, 1.0);
 }
 
+TEST (ReverbEngine, GlidingSettingsLandExactlyOnTheirTargets)
+{
+    // In silence the network stays at exactly zero, so once a glide has landed, an impulse must
+    // come out as from an engine that started on the target.
+    struct Case { const char* name; float ReverbSettings::*field; float from, to; };
+    const Case cases[] = { { "mix", &ReverbSettings::mix, 0.25f, 1.0f },
+                           { "predelay", &ReverbSettings::predelayMs, 20.0f, 100.0f },
+                           { "width", &ReverbSettings::width, 1.0f, 0.3f } };
+    for (const auto& c : cases)
+    {
+        auto target = wetOnly (1);
+        target.mix = 0.5f;
+        target.*c.field = c.to;
+        auto start = target;
+        start.*c.field = c.from;
+
+        auto gliding = preparedEngine (start);
+        gliding.setParameters (target);
+        auto settled = preparedEngine (target);
+
+        Stereo glided (samplesFor (3.5, rate48k)), reference (glided.size());
+        const auto impulseAt = samplesFor (3.0, rate48k);
+        glided.left[impulseAt] = reference.left[impulseAt] = 1.0f;
+        glided.right[impulseAt] = reference.right[impulseAt] = -0.5f;
+        run (gliding, glided);
+        run (settled, reference);
+        EXPECT_EQ (glided.left, reference.left) << c.name;
+        EXPECT_EQ (glided.right, reference.right) << c.name;
+    }
+}
+
+TEST (ReverbEngine, LowCutGlidingDownStaysStableAtHighRates)
+{
+    for (const double rate : { 96000.0, 192000.0, 384000.0 })
+    {
+        ReverbSettings settings;
+        settings.mix = 1.0f;
+        auto engine = preparedEngine (settings, rate);
+        settings.lowCutHz = 20.0f;
+        engine.setParameters (settings);
+
+        auto audio = noise (samplesFor (1.0, rate), 37);
+        for (std::size_t start = 0; start < audio.size(); start += 64)
+        {
+            run (engine, audio, start, std::min (start + 64, audio.size()));
+            ASSERT_TRUE (engine.getLowCutStage (0).hasStablePoles()) << rate << " Hz, sample " << start;
+        }
+        const auto peak = std::max_element (audio.left.begin(), audio.left.end(),
+                                            [] (float a, float b) { return std::fabs (a) < std::fabs (b); });
+        EXPECT_LT (std::fabs (*peak), 10.0f) << rate;
+        EXPECT_EQ (engine.getLowCutStage (0).coefs, engine.getLowCutStage (0).target) << rate;
+    }
+}
+
 TEST (ReverbEngine, WetChannelsAreDecorrelatedAndEquallyLoud)
 {
     for (std::int32_t type = 0; type < 4; ++type)
