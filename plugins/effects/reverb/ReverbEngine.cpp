@@ -1,6 +1,7 @@
 #include "plugins/effects/reverb/ReverbEngine.h"
 
 #include "core/dsp/BiquadDesigner.h"
+#include "core/dsp/ClampOr.h"
 #include "core/dsp/FaithfulSine.h"
 #include "core/dsp/OnePole.h"
 #include "core/dsp/SampleGuard.h"
@@ -41,11 +42,6 @@ constexpr float cutQ = 0.707f;
 constexpr double preDelayRingSeconds = 0.26;
 constexpr double diffuserRingSeconds = 0.018199998855590822;
 constexpr double networkRingSeconds = 0.11899999237060548;
-
-float clampedOr (float value, float low, float high, float fallback) noexcept
-{
-    return std::isfinite (value) ? std::min (std::max (value, low), high) : fallback;
-}
 
 std::size_t ringSize (double seconds, double sampleRate)
 {
@@ -163,20 +159,20 @@ void ReverbEngine::setParameters (const ReverbSettings& s) noexcept
 
     // Each line loses 60 dB in the decay time; the output scale keeps the level of the tail about
     // even across decay times.
-    const float decay = clampedOr (s.decaySeconds, 0.1f, 20.0f, 0.1f);
+    const float decay = clampOr (s.decaySeconds, 0.1f, 20.0f, 0.1f);
     for (std::size_t l = 0; l < numLines; ++l)
         lineGains[l] = std::pow (10.0f, -3.0f * lineLengths[l] / (fs * decay));
     const float meanGain = std::pow (10.0f, -3.0f * meanLength / (fs * decay));
     outputScale = std::pow (decay / 1.6f, 0.16f) * std::sqrt (std::max (1.0f - meanGain * meanGain, 0.0001f));
 
-    const float damping = clampedOr (s.dampingHz, 500.0f, 20000.0f, 500.0f);
+    const float damping = clampOr (s.dampingHz, 500.0f, 20000.0f, 500.0f);
     dampingCoef = std::exp (-twoPi * damping / fs);
 
-    const float predelay = clampedOr (s.predelayMs, 0.0f, 250.0f, 0.0f) * 0.001f * fs;
+    const float predelay = clampOr (s.predelayMs, 0.0f, 250.0f, 0.0f) * 0.001f * fs;
     preDelaySamples.target = std::min (std::max (predelay, 0.0f), static_cast<float> (preDelayLine.size()) - 2.0f);
 
-    float low = clampedOr (s.lowCutHz, 20.0f, 1000.0f, 20.0f);
-    float high = clampedOr (s.highCutHz, 1000.0f, 20000.0f, 1000.0f);
+    float low = clampOr (s.lowCutHz, 20.0f, 1000.0f, 20.0f);
+    float high = clampOr (s.highCutHz, 1000.0f, 20000.0f, 1000.0f);
     if (currentType == springType)
     {
         low = std::max (low, springLowCutHz);
@@ -184,8 +180,8 @@ void ReverbEngine::setParameters (const ReverbSettings& s) noexcept
     }
     designFilters (low, high);
 
-    widthAmount.target = clampedOr (s.width, 0.0f, 1.5f, 0.0f);
-    mixAmount.target = clampedOr (s.mix, 0.0f, 1.0f, 0.0f);
+    widthAmount.target = clampOr (s.width, 0.0f, 1.5f, 0.0f);
+    mixAmount.target = clampOr (s.mix, 0.0f, 1.0f, 0.0f);
 
     if (restart && networkSize > 0)
         clearNetwork();
