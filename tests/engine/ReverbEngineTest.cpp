@@ -298,7 +298,7 @@ private:
 
 } // namespace
 
-TEST (ReverbEngine, RingsAreSizedForTheRate)
+TEST (ReverbEngine, RingsAreSizedForTheRateAndAnyRateRuns)
 {
     struct Case { double rate; std::size_t preDelay, diffuser, network; };
     const Case cases[] = {
@@ -317,6 +317,11 @@ TEST (ReverbEngine, RingsAreSizedForTheRate)
         EXPECT_EQ (engine.preDelayRingSize(), c.preDelay) << c.rate;
         EXPECT_EQ (engine.diffuserRingSize(), c.diffuser) << c.rate;
         EXPECT_EQ (engine.networkRingSize(), c.network) << c.rate;
+
+        engine.setParameters (wetOnly (3));
+        auto audio = noise (4096, 41);
+        run (engine, audio);
+        EXPECT_TRUE (std::all_of (audio.left.begin(), audio.left.end(), [] (float x) { return std::isfinite (x); })) << c.rate;
     }
 }
 
