@@ -6,6 +6,7 @@
 #include "core/dsp/SampleGuard.h"
 #include "plugins/effects/reverb/ReverbEngine.h"
 #include "tests/support/ReverberationTime.h"
+#include "tests/support/StereoSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
-#include <numeric>
 #include <random>
-#include <string>
 #include <vector>
 
 namespace
@@ -25,28 +24,21 @@ constexpr double rate48k = 48000.0;
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
-struct Stereo
-{
-    explicit Stereo (std::size_t n) : left (n), right (n) {}
-    std::vector<float> left, right;
-    std::size_t size() const { return left.size(); }
-};
-
 std::size_t samplesFor (double seconds, double rate)
 {
     return static_cast<std::size_t> (seconds * rate);
 }
 
-Stereo impulse (std::size_t n)
+StereoSignal impulse (std::size_t n)
 {
-    Stereo s (n);
+    StereoSignal s (n);
     s.left[0] = s.right[0] = 1.0f;
     return s;
 }
 
-Stereo noise (std::size_t n, unsigned seed)
+StereoSignal noise (std::size_t n, unsigned seed)
 {
-    Stereo s (n);
+    StereoSignal s (n);
     std::mt19937 generator (seed);
     std::uniform_real_distribution<float> amplitude (-1.0f, 1.0f);
     for (std::size_t i = 0; i < n; ++i)
@@ -57,7 +49,7 @@ Stereo noise (std::size_t n, unsigned seed)
     return s;
 }
 
-void run (ReverbEngine& engine, Stereo& audio, std::size_t from = 0, std::size_t to = 0, std::size_t blockSize = 512)
+void run (ReverbEngine& engine, StereoSignal& audio, std::size_t from = 0, std::size_t to = 0, std::size_t blockSize = 512)
 {
     to = to == 0 ? audio.size() : to;
     for (std::size_t start = from; start < to; start += blockSize)
@@ -444,7 +436,7 @@ TEST (ReverbEngine, OneChannelGivenToAStereoEngineIsProcessedAsMono)
 
 TEST (ReverbEngine, WidthScalesTheSideOfTheWetSignal)
 {
-    std::vector<Stereo> outputs;
+    std::vector<StereoSignal> outputs;
     for (const float width : { 0.0f, 1.0f, 1.5f })
     {
         auto settings = wetOnly (2);
@@ -489,7 +481,7 @@ TEST (ReverbEngine, GlidingSettingsLandExactlyOnTheirTargets)
         gliding.setParameters (target);
         auto settled = preparedEngine (target);
 
-        Stereo glided (samplesFor (3.5, rate48k)), reference (glided.size());
+        StereoSignal glided (samplesFor (3.5, rate48k)), reference (glided.size());
         const auto impulseAt = samplesFor (3.0, rate48k);
         glided.left[impulseAt] = reference.left[impulseAt] = 1.0f;
         glided.right[impulseAt] = reference.right[impulseAt] = -0.5f;
@@ -634,26 +626,6 @@ TEST (ReverbEngine, NonFiniteSamplesCountAsSilence)
     EXPECT_EQ (clean.right, dirty.right);
 }
 
-TEST (ReverbEngine, HugeBurstLeavesFiniteOutputAndDiesAway)
-{
-    auto settings = wetOnly (2);
-    settings.decaySeconds = 0.5f;
-    auto engine = preparedEngine (settings);
-    auto audio = noise (samplesFor (8.0, rate48k), 17);
-    for (std::size_t i = 0; i < 256; ++i)
-    {
-        audio.left[i] = (i & 1) == 0 ? 3e38f : -3e38f;
-        audio.right[i] = audio.left[i];
-    }
-    std::fill (audio.left.begin() + 256, audio.left.end(), 0.0f);
-    std::fill (audio.right.begin() + 256, audio.right.end(), 0.0f);
-    run (engine, audio);
-
-    EXPECT_TRUE (std::all_of (audio.left.begin(), audio.left.end(), [] (float x) { return std::isfinite (x); }));
-    const auto tail = samplesFor (7.5, rate48k);
-    EXPECT_LT (*std::max_element (audio.left.begin() + static_cast<std::ptrdiff_t> (tail), audio.left.end()), 1e-6f);
-}
-
 TEST (ReverbEngine, NonFiniteSettingsTakeTheirFallbacks)
 {
     struct Case { const char* name; float ReverbSettings::*field; float fallback; };
@@ -708,25 +680,6 @@ TEST (ReverbEngine, TailCoversDecayAndPreDelay)
                            { 0.0f, -5.0f, 0.12 }, { 50.0f, 1000.0f, 24.25 } };
     for (const auto& c : cases)
         EXPECT_NEAR (reverbTailSeconds (c.decay, c.predelay), c.seconds, 1e-6) << c.decay << " " << c.predelay;
-}
-
-TEST (ReverbEngine, AnyBlockSizeGivesTheSameOutput)
-{
-    const auto settings = wetOnly (3);
-    const auto input = noise (samplesFor (0.4, rate48k), 23);
-
-    auto reference = input;
-    auto whole = preparedEngine (settings);
-    run (whole, reference, 0, 0, reference.size());
-
-    for (const std::size_t blockSize : { 1u, 7u, 64u, 1000u, 8192u })
-    {
-        auto audio = input;
-        auto engine = preparedEngine (settings);
-        run (engine, audio, 0, 0, blockSize);
-        EXPECT_EQ (audio.left, reference.left) << blockSize;
-        EXPECT_EQ (audio.right, reference.right) << blockSize;
-    }
 }
 
 TEST (ReverbEngine, ProcessingBeforePrepareLeavesTheAudioAlone)

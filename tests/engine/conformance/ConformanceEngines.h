@@ -14,9 +14,10 @@
 #include "tests/engine/conformance/EQEngineAdapter.h"
 #include "tests/engine/conformance/LimiterEngineAdapter.h"
 #include "tests/engine/conformance/LoudnessMeterAdapter.h"
+#include "tests/engine/conformance/ReverbEngineAdapter.h"
 #include "tests/engine/conformance/SaturationEngineAdapter.h"
 
 #include <gtest/gtest.h>
 
 using ConformanceEngines = ::testing::Types<EQEngineAdapter, CompressorEngineAdapter, LimiterEngineAdapter,
-                                            LoudnessMeterAdapter, SaturationEngineAdapter>;
+                                            LoudnessMeterAdapter, SaturationEngineAdapter, ReverbEngineAdapter>;
