@@ -319,24 +319,27 @@ void ReverbEngine::processFrames (float* const* channels, std::size_t numSamples
         const auto phase = static_cast<float> (lfoPhase);
 
         const float position = toFloat (networkPosition);
-        const auto readLine = [&] (std::size_t l, float length) noexcept
-        {
-            const float read = (position - ((length + modulationDepth) + 1.0f)) + networkSizeAsFloat;
-            const float v = readInterpolated (network + l * networkSize, networkSize, read);
-            dampingStates[l] = v + (dampingStates[l] - v) * dampingCoef;
-            return dampingStates[l] * lineGains[l];
-        };
-
         std::array<float, numModulatedLines> modulation;
         for (std::size_t l = 0; l < numModulatedLines; ++l)
             modulation[l] = modulationRates[l] * phase + static_cast<float> (l);
         faithfulSines (modulation.data(), modulation.data(), modulation.size());
 
+        // Each step over all eight lines at once, so the compiler can keep them in vector registers.
+        std::array<float, numLines> reads;
+        for (std::size_t l = 0; l < numLines; ++l)
+        {
+            const float length = l < numModulatedLines ? lineLengths[l] + modulationDepth * modulation[l] : lineLengths[l];
+            reads[l] = (position - ((length + modulationDepth) + 1.0f)) + networkSizeAsFloat;
+        }
+
         std::array<float, numLines> h;
-        for (std::size_t l = 0; l < numModulatedLines; ++l)
-            h[l] = readLine (l, lineLengths[l] + modulationDepth * modulation[l]);
-        for (std::size_t l = numModulatedLines; l < numLines; ++l)
-            h[l] = readLine (l, lineLengths[l]);
+        for (std::size_t l = 0; l < numLines; ++l)
+            h[l] = readInterpolated (network + l * networkSize, networkSize, reads[l]);
+        for (std::size_t l = 0; l < numLines; ++l)
+        {
+            dampingStates[l] = h[l] + (dampingStates[l] - h[l]) * dampingCoef;
+            h[l] = dampingStates[l] * lineGains[l];
+        }
 
         walshHadamard (h);
         const float u = q * hadamardScale;

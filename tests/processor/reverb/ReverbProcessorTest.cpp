@@ -1,7 +1,7 @@
 #include "core/LirelProcessor.h"
 #include "plugins/effects/reverb/ReverbParameters.h"
 #include "support/AllocationCounter.h"
-#include "support/PlainParameterValues.h"
+#include "support/ProcessorParameters.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ public:
         processor->prepareToPlay (rate, blockSize);
     }
 
-    void set (const std::vector<PlainParameterValue>& values) { setPlainParameterValues (processor->valueTreeState, values); }
+    void set (const std::vector<Setting>& values) { setParameters (*processor, values); }
 
     void storeRaw (ReverbParameter parameter, float value)
     {
