@@ -12,11 +12,12 @@
 
 #include "tests/engine/conformance/CompressorEngineAdapter.h"
 #include "tests/engine/conformance/EQEngineAdapter.h"
+#include "tests/engine/conformance/GateEngineAdapter.h"
 #include "tests/engine/conformance/LimiterEngineAdapter.h"
 #include "tests/engine/conformance/LoudnessMeterAdapter.h"
 #include "tests/engine/conformance/SaturationEngineAdapter.h"
 
 #include <gtest/gtest.h>
 
-using ConformanceEngines = ::testing::Types<EQEngineAdapter, CompressorEngineAdapter, LimiterEngineAdapter,
+using ConformanceEngines = ::testing::Types<EQEngineAdapter, CompressorEngineAdapter, GateEngineAdapter, LimiterEngineAdapter,
                                             LoudnessMeterAdapter, SaturationEngineAdapter>;
