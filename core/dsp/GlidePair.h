@@ -2,10 +2,16 @@
 
 #include <cmath>
 
+// In single precision a one-pole step stalls a few rounding steps short of its target: once the
+// step `next` no longer moves the value, the value moves one float step toward the target instead,
+// so every glide lands exactly.
+inline float glideOnward (float current, float next, float target) noexcept
+{
+    return next != current ? next : std::nextafter (current, target);
+}
+
 // A smoothed gain or time: the current value moves toward the target by a one-pole step per
-// sample. In single precision that step stalls a few rounding steps short of the target, so once
-// it no longer moves the value, the value moves one float step toward the target instead; every
-// glide therefore lands exactly.
+// sample and lands on it exactly.
 struct GlidePair
 {
     float current = 0.0f;
@@ -22,8 +28,7 @@ struct GlidePair
     // current += (target - current) * step; returns the new current value.
     float advance (float step) noexcept
     {
-        const float next = current + (target - current) * step;
-        current = next != current ? next : std::nextafter (current, target);
+        current = glideOnward (current, current + (target - current) * step, target);
         return current;
     }
 

@@ -15,3 +15,10 @@ inline double boundedSampleRate (double rate) noexcept
 
     return std::fmin (rate, highest);
 }
+
+// The dynamics engines' rule: a finite rate from 8 kHz to 768 kHz as it is, anything else the
+// fallback.
+inline double usableRateOr (double rate, double fallback) noexcept
+{
+    return std::isfinite (rate) && rate >= 8000.0 && rate <= 768000.0 ? rate : fallback;
+}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 // Gain-computer pieces shared by the compressor, the gate and the curve view that draws them.
 
 // exp(-1 / (t * 0.001 * fs)) for a time of t milliseconds, with fs in single precision; 0 (an
@@ -27,4 +30,27 @@ inline float softKneeReduction (float over, float kneeDb, float ratio) noexcept
     }
 
     return over >= halfKnee ? slope * over : 0.0f;
+}
+
+// Downward expansion below the threshold, limited to rangeDb: (threshold - level) * (ratio - 1)
+// dB, never negative, so levels at or above the threshold and a ratio of 1 reduce nothing.
+inline float expanderReduction (float thresholdDb, float levelDb, float ratio, float rangeDb) noexcept
+{
+    return std::min (std::max ((thresholdDb - levelDb) * (ratio - 1.0f), 0.0f), rangeDb);
+}
+
+// The conversions the engines take once per sample and channel; callers floor levels first.
+inline float decibelsToGain (float db) noexcept
+{
+    return std::pow (10.0f, db / 20.0f);
+}
+
+inline float levelInDecibels (float linear) noexcept
+{
+    return 20.0f * std::log10 (linear);
+}
+
+inline float reductionToGain (float reductionDb) noexcept
+{
+    return decibelsToGain (-reductionDb);
 }

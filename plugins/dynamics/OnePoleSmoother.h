@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/dsp/GlidePair.h"
 #include "core/dsp/OnePole.h"
 
 #include <cmath>
 
 // A parameter value that glides toward its target by a one-pole step per sample and lands on it
-// once within 1e-6.
+// once within 1e-6. Where the step stalls short of that, the value keeps moving a float step per
+// sample, so a ratio glided back to 1 ends on 1 and reduces nothing.
 struct OnePoleSmoother
 {
     float current = 0.0f;
@@ -22,7 +24,7 @@ struct OnePoleSmoother
 
     float nextValue() const noexcept
     {
-        const float next = (current - target) * coefficient + target;
+        const float next = glideOnward (current, (current - target) * coefficient + target, target);
         return std::fabs (next - target) < 1e-6f ? target : next;
     }
 
@@ -32,8 +34,6 @@ struct OnePoleSmoother
         return current;
     }
 
-    // True when a step leaves the value where it is; it then stays there until the target moves.
-    // In single precision that is not always on the target: far from 0 the step can stall a few
-    // rounding steps short of it.
-    bool isStationary() const noexcept { return nextValue() == current; }
+    // True once the value sits on its target: a step then leaves it there until the target moves.
+    bool isStationary() const noexcept { return current == target; }
 };

@@ -33,7 +33,7 @@ return {
         defaults = { { "Threshold", 0.5 }, { "Range", 0 }, { "Ratio", 3 / 19 }, { "Stereo link", 1 } },
         set = { { "Threshold", 1 },               -- 0 dB: the sine stays below it
                 { "Range", 0.5 } },               -- 40 dB
-        level = 0,
+        level = -40,                              -- 54 dB on the 4:1 curve, limited by the range
         latency = 0,
     },
     deesser = {

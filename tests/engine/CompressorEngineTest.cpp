@@ -81,7 +81,9 @@ struct PlainCompressor
         {
             for (std::size_t p = 0; p < 6; ++p)
             {
-                current[p] = (current[p] - target[p]) * smoothing + target[p];
+                const float next = (current[p] - target[p]) * smoothing + target[p];
+                // A step that stalls short of the target moves one float step instead.
+                current[p] = next != current[p] ? next : std::nextafter (current[p], target[p]);
                 if (std::fabs (current[p] - target[p]) < 1e-6f)
                     current[p] = target[p];
             }
@@ -550,4 +552,26 @@ TEST (CompressorEngine, MatchesTheSampleBySampleFormulasBitForBit)
             EXPECT_EQ (engine.getCurrentReductionDb(), plain.lastReductionDb);
         }
     }
+}
+
+TEST (CompressorEngine, RatioAutomatedBackToOnePassesAudioBitForBitAgain)
+{
+    // A single-precision glide from 4 stalls about 3e-5 above 1 unless it keeps moving.
+    auto settings = compressing (-30.0f, 4.0f, 6.0f);
+    settings.releaseMs = 5.0f;
+    auto engine = preparedEngine (settings);
+    StereoSignal loud (48000, 0.5f, -0.5f);
+    process (engine, loud);
+    ASSERT_GT (engine.getCurrentReductionDb(), 10.0f);
+
+    settings.ratio = 1.0f;
+    engine.setParameters (settings);
+    StereoSignal gliding (48000, 0.5f, -0.5f);
+    process (engine, gliding);
+
+    auto after = noise (4096, 9);
+    const auto input = after;
+    process (engine, after);
+    EXPECT_EQ (after.left, input.left);
+    EXPECT_EQ (after.right, input.right);
 }

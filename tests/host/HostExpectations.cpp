@@ -142,10 +142,33 @@ std::vector<SteadyCase> reverbCases()
     return { { "mix 0 with the spring", { { "type", 3.0f }, { "mix", 0.0f } }, false, -12.0f, 0.0f, 0.0f, 1e-6f } };
 }
 
+// The default range of 0 dB passes noise through; these close the gate onto a curve. A 20 ms release
+// settles within a second, where the default 150 ms is still 0.04 dB short.
+std::vector<SteadyCase> gateCases()
+{
+    const std::vector<HostSetting> expanding { { "threshold", -45.0f }, { "ratio", 4.0f }, { "range", 80.0f },
+                                               { "release", 20.0f } };
+    auto with = [expanding] (HostSetting extra)
+    {
+        auto settings = expanding;
+        settings.push_back (extra);
+        return settings;
+    };
+
+    return {
+        { "10 dB below the threshold at 4:1", expanding, false, -55.0f, 0.0f, -30.0f, 0.01f },
+        { "far below, limited by a 40 dB range", with ({ "range", 40.0f }), false, -80.0f, 0.0f, -40.0f, 0.01f },
+        { "inside the hysteresis of a closed gate", expanding, false, -46.0f, 0.0f, -3.0f, 0.01f },
+        { "above the threshold", expanding, false, -30.0f, 0.0f, 0.0f, 0.01f },
+        { "a loud key opens the gate over a quiet input", with ({ "external", 1.0f }), true, -55.0f, -20.0f, 0.0f, 0.01f },
+        { "a loud key with the external key off", with ({ "external", 0.0f }), true, -55.0f, -20.0f, -30.0f, 0.01f },
+    };
+}
+
 constexpr std::array<HostExpectations, 10> expectations {{
     { PluginKind::eq,         "CvEq", noLatency, noTail, outputEqualsInputWithinRounding, noSteadyCases },
     { PluginKind::compressor, "CvCo", noLatency, noTail, outputEqualsInput, compressorCases },
-    { PluginKind::gate,       "CvGa", noLatency, noTail, outputEqualsInput, noSteadyCases },
+    { PluginKind::gate,       "CvGa", noLatency, noTail, outputEqualsInput, gateCases },
     { PluginKind::deEsser,    "CvDe", noLatency, noTail, outputEqualsInput, noSteadyCases },
     { PluginKind::limiter,    "CvLi", limiterLatency, noTail, outputIsInputDelayedByLatency, limiterCases },
     { PluginKind::meter,      "CvMe", noLatency, noTail, outputEqualsInput, noSteadyCases },

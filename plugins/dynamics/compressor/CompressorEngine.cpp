@@ -1,56 +1,17 @@
 #include "plugins/dynamics/compressor/CompressorEngine.h"
 
 #include "core/dsp/ClampOr.h"
-#include "core/dsp/SampleGuard.h"
+#include "core/dsp/SampleRate.h"
 #include "plugins/dynamics/DynamicsGainComputer.h"
-#include "plugins/dynamics/StereoLink.h"
+#include "plugins/dynamics/DynamicsRun.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <limits>
-
-namespace
-{
-float decibelsToGain (float db) noexcept
-{
-    return std::pow (10.0f, db / 20.0f);
-}
-
-float levelInDecibels (float linear) noexcept
-{
-    return 20.0f * std::log10 (linear);
-}
-
-float reductionToGain (float reductionDb) noexcept
-{
-    return decibelsToGain (-reductionDb);
-}
-
-// A function of one float that remembers its last argument, so a repeated value costs a
-// comparison instead of a call.
-template <float (*function) (float) noexcept>
-struct CachedCall
-{
-    float operator() (float x) noexcept
-    {
-        if (! (x == argument))
-        {
-            argument = x;
-            result = function (x);
-        }
-        return result;
-    }
-
-    float argument = std::numeric_limits<float>::quiet_NaN();
-    float result = 0.0f;
-};
-} // namespace
 
 void CompressorEngine::prepare (double hostSampleRate) noexcept
 {
-    const bool usable = std::isfinite (hostSampleRate) && hostSampleRate >= 8000.0 && hostSampleRate <= 768000.0;
-    sampleRate = usable ? hostSampleRate : 44100.0;
+    sampleRate = usableRateOr (hostSampleRate, 44100.0);
 
     smoothedThreshold.snapTo (settings.thresholdDb, sampleRate);
     smoothedRatio.snapTo (settings.ratio, sampleRate);
@@ -62,12 +23,6 @@ void CompressorEngine::prepare (double hostSampleRate) noexcept
     detectorStates = {};
     reductionDb = {};
     currentReductionDb = 0.0f;
-}
-
-bool CompressorEngine::smoothersAreStationary() const noexcept
-{
-    return smoothedThreshold.isStationary() && smoothedRatio.isStationary() && smoothedKnee.isStationary()
-           && smoothedMakeup.isStationary() && smoothedMix.isStationary() && smoothedLink.isStationary();
 }
 
 void CompressorEngine::setParameters (const CompressorSettings& newSettings) noexcept
@@ -90,86 +45,51 @@ void CompressorEngine::setParameters (const CompressorSettings& newSettings) noe
     smoothedLink.target = settings.link;
 }
 
-// The work runs in stages over short runs of samples: the cheap recursions (smoothers, detector
-// filters, reduction smoothing) stay serial, while the logarithms and powers of a run, which do not
-// depend on each other, are issued back to back so that they overlap in the pipeline. Nothing is
-// approximated: an argument equal to one just used (the previous sample's, or the other channel's)
-// reuses that result, and smoothers that no longer move are read instead of stepped.
+// Staged over short runs (DynamicsRun.h). Nothing is approximated: a logarithm or power whose
+// argument equals one just taken reuses its result, and smoothers that no longer move are read.
 void CompressorEngine::process (float* const* channels, int numChannels, int numSamples,
                                 const float* const* keyChannels, float* reductionOut) noexcept
 {
-    if (channels == nullptr || numChannels < 1 || numChannels > 2 || numSamples <= 0)
+    using namespace dynamics;
+
+    if (! hasUsableChannels (channels, numChannels) || numSamples <= 0)
         return;
-    for (int c = 0; c < numChannels; ++c)
-        if (channels[c] == nullptr)
-            return;
 
     const float attack = timeCoefficient (settings.attackMs, sampleRate);
     const float release = timeCoefficient (settings.releaseMs, sampleRate);
     const auto highPass = DetectorHighPass::coefficientFor (settings.detectorHighPassHz, sampleRate);
     const auto numUsed = static_cast<std::size_t> (numChannels);
     const auto total = static_cast<std::size_t> (numSamples);
+    const auto keys = keyChannelsFor (keyChannels, numUsed);
 
-    std::array<const float*, 2> keys {};
-    for (std::size_t c = 0; c < numUsed; ++c)
-        keys[c] = keyChannels != nullptr ? keyChannels[c] : nullptr;
-
-    CachedCall<levelInDecibels> levelInDb0, levelInDb1;
+    StereoCachedCall<levelInDecibels> levelsInDb;
     CachedCall<decibelsToGain> makeupToGain;
-    CachedCall<reductionToGain> reductionToGain0, reductionToGain1;
+    StereoCachedCall<reductionToGain> reductionsToGains;
 
-    constexpr std::size_t runLength = 64;
-    std::array<float, runLength> threshold, ratio, knee, makeupDb, makeupGain, mix, link;
-    std::array<std::array<float, runLength>, 2> dry, linked, levelDb, reduction, gain;
+    std::array<Run, 6> glided;
+    const auto& [threshold, ratio, knee, makeupDb, mix, link] = glided;
+    Run makeupGain;
+    StereoRun dry, detector, linked, levelDb, reduction, gain;
 
     for (std::size_t runStart = 0; runStart < total; runStart += runLength)
     {
         const std::size_t length = std::min (runLength, total - runStart);
+        glideRun<6> ({ &smoothedThreshold, &smoothedRatio, &smoothedKnee, &smoothedMakeup, &smoothedMix, &smoothedLink },
+                     glided, length);
 
-        if (smoothersAreStationary())
-        {
-            std::fill_n (threshold.begin(), length, smoothedThreshold.current);
-            std::fill_n (ratio.begin(), length, smoothedRatio.current);
-            std::fill_n (knee.begin(), length, smoothedKnee.current);
-            std::fill_n (makeupDb.begin(), length, smoothedMakeup.current);
-            std::fill_n (mix.begin(), length, smoothedMix.current);
-            std::fill_n (link.begin(), length, smoothedLink.current);
-        }
-        else
-        {
-            for (std::size_t i = 0; i < length; ++i)
-            {
-                threshold[i] = smoothedThreshold.advance();
-                ratio[i] = smoothedRatio.advance();
-                knee[i] = smoothedKnee.advance();
-                makeupDb[i] = smoothedMakeup.advance();
-                mix[i] = smoothedMix.advance();
-                link[i] = smoothedLink.advance();
-            }
-        }
+        guardInputRun (channels, keys, numUsed, runStart, length, dry, detector);
 
         for (std::size_t i = 0; i < length; ++i)
         {
-            // The input is read in full before any output is written, so a key may share its buffer.
             std::array<float, 2> levels {};
             for (std::size_t c = 0; c < numUsed; ++c)
             {
-                dry[c][i] = guardSample (channels[c][runStart + i]);
-                const float detector = keys[c] != nullptr ? guardSample (keys[c][runStart + i]) : dry[c][i];
-                levels[c] = std::fabs (detectorStates[c].process (detector, highPass));
+                levels[c] = std::fabs (detectorStates[c].process (detector[c][i], highPass));
             }
-
-            const auto linkedLevels = linkStereoLevels (levels, numChannels, link[i]);
-            for (std::size_t c = 0; c < numUsed; ++c)
-                linked[c][i] = std::max (linkedLevels[c], 1e-12f);
+            storeLinkedLevels (levels, numChannels, link[i], i, linked);
         }
 
-        for (std::size_t i = 0; i < length; ++i)
-        {
-            levelDb[0][i] = levelInDb0 (linked[0][i]);
-            if (numUsed == 2)
-                levelDb[1][i] = linked[1][i] == linked[0][i] ? levelDb[0][i] : levelInDb1 (linked[1][i]);
-        }
+        levelsInDb (linked, levelDb, length, numUsed);
 
         for (std::size_t i = 0; i < length; ++i)
             makeupGain[i] = makeupToGain (makeupDb[i]);
@@ -193,12 +113,7 @@ void CompressorEngine::process (float* const* channels, int numChannels, int num
                 reductionOut[runStart + i] = largest;
         }
 
-        for (std::size_t i = 0; i < length; ++i)
-        {
-            gain[0][i] = reductionToGain0 (reduction[0][i]);
-            if (numUsed == 2)
-                gain[1][i] = reduction[1][i] == reduction[0][i] ? gain[0][i] : reductionToGain1 (reduction[1][i]);
-        }
+        reductionsToGains (reduction, gain, length, numUsed);
 
         for (std::size_t c = 0; c < numUsed; ++c)
         {

@@ -26,8 +26,6 @@ public:
     float getCurrentReductionDb() const noexcept { return currentReductionDb; }
 
 private:
-    bool smoothersAreStationary() const noexcept;
-
     double sampleRate = 44100.0;
     CompressorSettings settings;
     OnePoleSmoother smoothedThreshold, smoothedRatio, smoothedKnee, smoothedMakeup, smoothedMix, smoothedLink;

@@ -1,5 +1,7 @@
 #include "plugins/dynamics/compressor/HistoryWriter.h"
 
+#include "core/dsp/SampleRate.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -64,8 +66,7 @@ int encodeHistoryLevel (float linearPeak) noexcept
 
 void prepareHistory (HistoryRing& ring, double sampleRate) noexcept
 {
-    const bool usable = std::isfinite (sampleRate) && sampleRate >= 8000.0 && sampleRate <= 768000.0;
-    ring.sampleRateHz = usable ? static_cast<std::uint32_t> (std::lround (sampleRate)) : 48000u;
+    ring.sampleRateHz = static_cast<std::uint32_t> (std::lround (usableRateOr (sampleRate, 48000.0)));
     clearAccumulation (ring);
 }
 

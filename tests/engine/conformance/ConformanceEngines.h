@@ -12,6 +12,7 @@
 
 #include "tests/engine/conformance/CompressorEngineAdapter.h"
 #include "tests/engine/conformance/EQEngineAdapter.h"
+#include "tests/engine/conformance/GateEngineAdapter.h"
 #include "tests/engine/conformance/LimiterEngineAdapter.h"
 #include "tests/engine/conformance/LoudnessMeterAdapter.h"
 #include "tests/engine/conformance/ReverbEngineAdapter.h"
@@ -19,5 +20,5 @@
 
 #include <gtest/gtest.h>
 
-using ConformanceEngines = ::testing::Types<EQEngineAdapter, CompressorEngineAdapter, LimiterEngineAdapter,
+using ConformanceEngines = ::testing::Types<EQEngineAdapter, CompressorEngineAdapter, GateEngineAdapter, LimiterEngineAdapter,
                                             LoudnessMeterAdapter, SaturationEngineAdapter, ReverbEngineAdapter>;

@@ -1,5 +1,6 @@
 #include "core/LirelProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/KeyedProcessor.h"
 #include "support/ProcessorParameters.h"
 #include "support/TestSignals.h"
 
@@ -9,7 +10,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -19,8 +19,7 @@ namespace
 {
 using ChannelSet = juce::AudioChannelSet;
 
-constexpr double testRate = 48000.0;
-constexpr int blockSize = 512;
+constexpr int blockSize = KeyedProcessor::blockSize;
 constexpr int settleSamples = 48000; // one second: every glide, attack and release has ended
 constexpr float toleranceDb = 2e-3f;
 
@@ -30,93 +29,12 @@ float decibels (float gain) { return 20.0f * std::log10 (gain); }
 const float loud = gainOf (-6.0f);   // 12 dB over a -18 dB threshold
 const float quiet = gainOf (-40.0f); // far below it
 
-enum class Shape { dc, square };
+using Compressor = KeyedProcessor;
 
-float sampleOf (Shape shape, float amplitude, int index)
+void registerViewer (Compressor& compressor)
 {
-    // A 1 kHz square at 48 kHz: constant magnitude, no DC.
-    return shape == Shape::dc || (index / 24) % 2 == 0 ? amplitude : -amplitude;
-}
-
-// A compressor processor in a given layout, driven block by block as a host drives it.
-class Compressor
-{
-public:
-    explicit Compressor (ChannelSet main = ChannelSet::stereo(), ChannelSet key = ChannelSet::disabled())
-    {
-        auto layout = processor.getBusesLayout();
-        layout.getChannelSet (true, 0) = main;
-        layout.getChannelSet (false, 0) = main;
-        layout.getChannelSet (true, 1) = key;
-        layoutApplied = processor.setBusesLayout (layout);
-        prepare (testRate);
-    }
-
-    void prepare (double rate)
-    {
-        prepareProcessor (processor, rate, blockSize);
-    }
-
-    void set (const std::vector<Setting>& settings)
-    {
-        setParameters (processor, settings);
-    }
-
-    int mainChannels() const { return processor.getMainBusNumOutputChannels(); }
-    int keyChannels() const { return processor.getChannelCountOfBus (true, 1); }
-    int bufferChannels() const { return std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()); }
-    int keyIndex (int keyChannel) const { return processor.getChannelIndexInProcessBlockBuffer (true, 1, keyChannel); }
-
-    juce::AudioBuffer<float> buffer (int samples) const { return { bufferChannels(), samples }; }
-
-    void process (juce::AudioBuffer<float>& audio) { processor.processBlock (audio, midi); }
-
-    // Feeds steady signals (one amplitude per main and per key channel) for `samples` samples and
-    // returns the last block.
-    juce::AudioBuffer<float> run (Shape shape, std::array<float, 2> main, std::array<float, 2> key, int samples)
-    {
-        juce::AudioBuffer<float> audio;
-        for (int start = 0; start < samples; start += blockSize)
-        {
-            audio = buffer (std::min (blockSize, samples - start));
-            for (int i = 0; i < audio.getNumSamples(); ++i)
-            {
-                for (int c = 0; c < mainChannels(); ++c)
-                    audio.setSample (c, i, sampleOf (shape, main[static_cast<std::size_t> (c)], start + i));
-                for (int k = 0; k < keyChannels(); ++k)
-                    audio.setSample (keyIndex (k), i, sampleOf (shape, key[static_cast<std::size_t> (k)], start + i));
-            }
-            process (audio);
-        }
-        return audio;
-    }
-
-    float readout() const { return processor.readouts[0].load(); }
-
-    void registerViewer()
-    {
-        ++processor.historyRing.resetGeneration;
-        ++processor.historyRing.viewerCount;
-    }
-
-    LirelProcessor processor;
-    bool layoutApplied = false;
-
-private:
-    juce::MidiBuffer midi;
-};
-
-float lastMagnitude (const juce::AudioBuffer<float>& audio, int channel)
-{
-    return std::fabs (audio.getSample (channel, audio.getNumSamples() - 1));
-}
-
-bool bitEqual (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channels)
-{
-    for (int c = 0; c < channels; ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * static_cast<std::size_t> (a.getNumSamples())) != 0)
-            return false;
-    return true;
+    ++compressor.processor.historyRing.resetGeneration;
+    ++compressor.processor.historyRing.viewerCount;
 }
 
 const std::vector<Setting> fourToOneAtMinus18 { { "threshold", -18.0f }, { "ratio", 4.0f }, { "knee", 6.0f } };
@@ -286,7 +204,7 @@ TEST (CompressorProcessor, writesOneHistoryRecordPer800SamplesAt48kHzOnlyWhileAV
     compressor.run (Shape::square, { loud, loud }, {}, settleSamples);
     EXPECT_EQ (ring.publishedSequence.load(), 0u);
 
-    compressor.registerViewer();
+    registerViewer (compressor);
     compressor.run (Shape::square, { loud, loud }, {}, 799);
     EXPECT_EQ (ring.publishedSequence.load(), 0u) << "the clock restarts with the registration";
 
@@ -333,7 +251,7 @@ TEST (CompressorProcessor, aLongBlockGivesTheSameAudioAndHistoryAsSmallBlocks)
     {
         auto compressor = std::make_unique<Compressor> (ChannelSet::stereo(), ChannelSet::stereo());
         compressor->set (settings);
-        compressor->registerViewer();
+        registerViewer (*compressor);
 
         juce::AudioBuffer<float> output { 2, length };
         std::size_t next = 0;
@@ -375,7 +293,7 @@ TEST (CompressorProcessor, nonFiniteOrHugeInputNeverGivesNonFiniteOutput)
     Compressor compressor { ChannelSet::stereo(), ChannelSet::stereo() };
     compressor.set ({ { "threshold", -60.0f }, { "ratio", 20.0f }, { "makeup", 24.0f }, { "mix", 50.0f },
                       { "hpf", 50.0f }, { "external", 1.0f } });
-    compressor.registerViewer();
+    registerViewer (compressor);
 
     for (const auto bad : hostile)
     {
@@ -401,7 +319,7 @@ TEST (CompressorProcessor, processBlockNeverAllocatesWithTheSidechainOnAndAViewe
     Compressor compressor { ChannelSet::stereo(), ChannelSet::stereo() };
     compressor.set (fourToOneAtMinus18);
     compressor.set ({ { "external", 1.0f }, { "hpf", 80.0f } });
-    compressor.registerViewer();
+    registerViewer (compressor);
 
     std::vector<juce::AudioBuffer<float>> blocks;
     for (const auto samples : { 1, 64, 512, 4096, 20000, 0 })
