@@ -3,7 +3,8 @@
 # time, a few lines replaced, and the VST3 targets compile the copy. What the replacements mend:
 # - a damaged size field in the wrapper's trailer read memory outside the saved state;
 # - the wrapper's bypass was applied from a state that the processor then refused;
-# - a process call outside the host's contract wrote outside the wrapper's buffers;
+# - a process call outside the host's contract wrote outside the wrapper's buffers, and a setup
+#   for a negative block size threw out of the plug-in;
 # - every process call copied each input bus's channel mapping, which allocates.
 # A replacement whose text is missing stops the configure, unless its mended form is there already;
 # a file with nothing left to mend is compiled from the framework as it is.
@@ -131,6 +132,18 @@ function(corvane_patch_vst3_wrapper)
             clearHostOutputs (data);
             return kInvalidArgument;
         }
+]=])
+
+    corvane_replace_once(wrapper wrapper_changed juce_VST3_Wrapper.cpp
+        "a processing set up for a negative block size"
+[=[        if (canProcessSampleSize (newSetup.symbolicSampleSize) != kResultTrue)
+            return kResultFalse;
+]=]
+[=[        if (canProcessSampleSize (newSetup.symbolicSampleSize) != kResultTrue)
+            return kResultFalse;
+
+        if (! meetsSetupContract (newSetup))
+            return kInvalidArgument;
 ]=])
 
     if(NOT common_changed AND NOT wrapper_changed)

@@ -23,6 +23,12 @@ inline bool meetsProcessContract (const Steinberg::Vst::ProcessData& data, int p
         && busesAreWellFormed (data.outputs, data.numOutputs);
 }
 
+// The wrapper sizes its buffers by the setup's block size before anything checks it.
+inline bool meetsSetupContract (const Steinberg::Vst::ProcessSetup& setup) noexcept
+{
+    return setup.maxSamplesPerBlock >= 0;
+}
+
 // A refused call leaves silence on whatever output channels the host gave.
 inline void clearHostOutputs (Steinberg::Vst::ProcessData& data) noexcept
 {

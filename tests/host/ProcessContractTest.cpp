@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
-// Process calls a host is not allowed to make, straight to the component's IAudioProcessor: each
-// must process nothing, leave silence on the outputs it gave (when it gave a length), and change
-// no state. One call within the contract shows the refusals are not all there is.
+// Calls a host is not allowed to make, straight to the component: each must process nothing,
+// leave silence on the outputs it gave (when it gave a length), and change no state. One call
+// within the contract shows the refusals are not all there is.
 
 namespace
 {
+using Steinberg::Vst::ProcessData;
+
 constexpr double sampleRate = 48000.0;
 constexpr float inputValue = 0.5f;
 constexpr float staleOutputValue = 0.25f;
@@ -18,18 +20,19 @@ struct Call
     const char* description;
     int preparedSamples;
     int samples;
-    bool withoutInputArray;
-    bool withoutOutputArray;
+    void (*alter) (ProcessData&);
     bool withinContract;
 };
 
 constexpr Call calls[] {
-    { "more samples than prepared", 64, 4096, false, false, false },
-    { "samples after preparing for none", 0, 256, false, false, false },
-    { "a negative sample count", 64, -16, false, false, false },
-    { "input buses counted without an array", 64, 64, true, false, false },
-    { "output buses counted without an array", 64, 64, false, true, false },
-    { "the prepared length", 64, 64, false, false, true },
+    { "more samples than prepared", 64, 4096, [] (ProcessData&) {}, false },
+    { "samples after preparing for none", 0, 256, [] (ProcessData&) {}, false },
+    { "a negative sample count", 64, -16, [] (ProcessData&) {}, false },
+    { "input buses counted without an array", 64, 64, [] (ProcessData& data) { data.inputs = nullptr; }, false },
+    { "output buses counted without an array", 64, 64, [] (ProcessData& data) { data.outputs = nullptr; }, false },
+    { "a negative input bus count", 64, 64, [] (ProcessData& data) { data.numInputs = -1; }, false },
+    { "a negative channel count", 64, 64, [] (ProcessData& data) { data.inputs[0].numChannels = -2; }, false },
+    { "the prepared length", 64, 64, [] (ProcessData&) {}, true },
 };
 } // namespace
 
@@ -46,11 +49,8 @@ TEST (HostedModuleProcess, refusesCallsOutsideTheContractWithoutHarm)
         const ActiveProcessing active (vst3, sampleRate, call.preparedSamples, false);
         ProcessCall process (vst3, false, call.samples);
         process.fill (inputValue, staleOutputValue);
-
-        if (call.withoutInputArray)
-            process.data.inputs = nullptr;
-        if (call.withoutOutputArray)
-            process.data.outputs = nullptr;
+        call.alter (process.data);
+        const auto outputsGiven = call.samples > 0 && process.data.outputs != nullptr;
 
         const auto result = vst3.processor->process (process.data);
 
@@ -62,10 +62,21 @@ TEST (HostedModuleProcess, refusesCallsOutsideTheContractWithoutHarm)
         else
         {
             EXPECT_NE (result, Steinberg::kResultOk);
-            const auto outputsGiven = call.samples > 0 && ! call.withoutOutputArray;
             EXPECT_TRUE (process.outputsAllEqual (outputsGiven ? 0.0f : staleOutputValue));
         }
 
         EXPECT_EQ (componentState (*vst3.component), before);
     }
+}
+
+TEST (HostedModuleProcess, refusesASetupForANegativeBlockSize)
+{
+    const FreshVst3Instance instance;
+    ASSERT_TRUE (instance.valid());
+    const auto& vst3 = instance.vst3;
+    const auto before = componentState (*vst3.component);
+
+    Steinberg::Vst::ProcessSetup setup { Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, -64, sampleRate };
+    EXPECT_NE (vst3.processor->setupProcessing (setup), Steinberg::kResultOk);
+    EXPECT_EQ (componentState (*vst3.component), before);
 }
