@@ -3,7 +3,6 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -52,7 +51,7 @@ WrapperStateLayout locateWrapperTrailer (const void* data, std::size_t sizeInByt
     if (sizeFieldOffset < zeroBytes)
         return unsound;
 
-    const auto treeBytes = static_cast<std::uint64_t> (juce::ByteOrder::littleEndianInt64 (bytes + sizeFieldOffset));
+    const auto treeBytes = juce::ByteOrder::littleEndianInt64 (bytes + sizeFieldOffset);
 
     if (treeBytes > sizeFieldOffset - zeroBytes)
         return unsound;
