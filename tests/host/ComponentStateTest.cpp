@@ -73,13 +73,13 @@ protected:
 };
 } // namespace
 
-TEST_F (ComponentState, restoresARealStateByteForByteBypassIncluded)
+TEST_F (ComponentState, RestoresARealStateByteForByteBypassIncluded)
 {
     EXPECT_EQ (restoreIntoTarget (edited), edited);
     EXPECT_EQ (restoreIntoTarget (editedBypassed), editedBypassed);
 }
 
-TEST_F (ComponentState, takesTheProcessorsPartAndKeepsTheBypassWhenTheTrailerIsDamaged)
+TEST_F (ComponentState, TakesTheProcessorsPartAndKeepsTheBypassWhenTheTrailerIsDamaged)
 {
     const auto trailerStart = processorPartBytes (edited);
     ASSERT_LT (trailerStart, edited.getSize());
@@ -111,7 +111,7 @@ TEST_F (ComponentState, takesTheProcessorsPartAndKeepsTheBypassWhenTheTrailerIsD
     }
 }
 
-TEST_F (ComponentState, changesNothingBypassIncludedWhenTheProcessorsPartIsDamaged)
+TEST_F (ComponentState, ChangesNothingBypassIncludedWhenTheProcessorsPartIsDamaged)
 {
     std::vector<std::size_t> changedAfter;
 
@@ -128,7 +128,7 @@ TEST_F (ComponentState, changesNothingBypassIncludedWhenTheProcessorsPartIsDamag
                                        << changedAfter.front() << " flipped";
 }
 
-TEST (ComponentStateFromEarlierBuilds, restoresAndSavesAgainByteForByte)
+TEST (ComponentStateFromEarlierBuilds, RestoresAndSavesAgainByteForByte)
 {
     const auto fixture = fixtureFolder().getChildFile (juce::String (kindInfo (moduleKind()).name.data(),
                                                                      kindInfo (moduleKind()).name.size())

@@ -37,7 +37,7 @@ std::size_t allocationsWhileSaving (Steinberg::Vst::IComponent& component)
 }
 } // namespace
 
-TEST (HostedModuleProcess, allocatesNothingAtAnyRateBlockSizeOrSidechainSetting)
+TEST (HostedModuleProcess, AllocatesNothingAtAnyRateBlockSizeOrSidechainSetting)
 {
     const FreshVst3Instance instance;
     ASSERT_TRUE (instance.valid());

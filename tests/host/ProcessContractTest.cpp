@@ -36,7 +36,7 @@ constexpr Call calls[] {
 };
 } // namespace
 
-TEST (HostedModuleProcess, refusesCallsOutsideTheContractWithoutHarm)
+TEST (HostedModuleProcess, RefusesCallsOutsideTheContractWithoutHarm)
 {
     const FreshVst3Instance instance;
     ASSERT_TRUE (instance.valid());
@@ -69,7 +69,7 @@ TEST (HostedModuleProcess, refusesCallsOutsideTheContractWithoutHarm)
     }
 }
 
-TEST (HostedModuleProcess, refusesASetupForANegativeBlockSize)
+TEST (HostedModuleProcess, RefusesASetupForANegativeBlockSize)
 {
     const FreshVst3Instance instance;
     ASSERT_TRUE (instance.valid());

@@ -18,6 +18,16 @@ struct ComponentFinder final : juce::ExtensionsVisitor
 };
 } // namespace
 
+void juce::PrintTo (const MemoryBlock& block, std::ostream* stream)
+{
+    constexpr std::size_t shownBytes = 64;
+    const auto shown = juce::jmin (shownBytes, block.getSize());
+    *stream << block.getSize() << " bytes ending "
+            << juce::String::toHexString (static_cast<const char*> (block.getData()) + block.getSize() - shown,
+                                          static_cast<int> (shown))
+                   .toStdString();
+}
+
 Vst3Interfaces vst3InterfacesOf (juce::AudioPluginInstance& plugin)
 {
     ComponentFinder finder;

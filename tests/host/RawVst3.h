@@ -5,7 +5,14 @@
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 
+#include <ostream>
 #include <vector>
+
+namespace juce
+{
+// How a test failure shows a state: its size and its last bytes, where the wrapper keeps the bypass.
+void PrintTo (const MemoryBlock& block, std::ostream* stream);
+} // namespace juce
 
 // The hosted instance's own VST3 objects, for the calls a host makes below JUCE's hosting layer.
 // The instance owns them and must outlive this.
