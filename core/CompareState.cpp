@@ -178,10 +178,10 @@ juce::ValueTree CompareState::writeStateTree()
     return tree;
 }
 
-void CompareState::readStateTree (const juce::ValueTree& tree)
+bool CompareState::readStateTree (const juce::ValueTree& tree)
 {
     if (! tree.isValid() || ! tree.hasType (stateType))
-        return;
+        return false;
 
     const auto values = valuesFromTree (tree, true);
     std::array<std::vector<float>, 2> restoredSlots { values, values };
@@ -217,6 +217,8 @@ void CompareState::readStateTree (const juce::ValueTree& tree)
         switching = false;
         changeCounter = ownCounter + 1;
     }
+
+    return true;
 }
 
 std::vector<float> CompareState::valuesFromTree (const juce::ValueTree& tree, bool startFromDefaults) const

@@ -46,8 +46,9 @@ public:
     // The tree to save: the parameter tree whose values are the active slot's, with the compare child.
     juce::ValueTree writeStateTree();
 
-    // Restores the parameters, both slots and the active slot from a saved tree; any other tree is ignored.
-    void readStateTree (const juce::ValueTree& tree);
+    // Restores the parameters, both slots and the active slot from a saved tree; any other tree is
+    // ignored. True when the tree was taken.
+    bool readStateTree (const juce::ValueTree& tree);
 
     // The live normalised values, one per compare parameter; a non-finite value reads as the default.
     std::vector<float> captureValues() const;

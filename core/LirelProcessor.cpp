@@ -163,8 +163,10 @@ void LirelProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void LirelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    readStateBlob (compareState, data, sizeInBytes);
+    lastStateAccepted = readStateBlob (compareState, data, sizeInBytes);
 }
+
+bool LirelProcessor::lastStateWasAccepted() const noexcept { return lastStateAccepted; }
 
 bool LirelProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 {

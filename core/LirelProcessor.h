@@ -3,6 +3,7 @@
 #include "core/BuildKind.h"
 #include "core/CompareState.h"
 #include "core/SidechainKey.h"
+#include "core/StateRestoreReport.h"
 
 // The module's build header, named by its row in cmake/CorvaneKinds.cmake.
 #include CORVANE_BUILD_HEADER
@@ -27,7 +28,7 @@
 //   buildTailSeconds         when buildReportsTail: the tail the host is told
 //   processBypassedMainBus   when buildProcessesBypass: a block while the host bypasses
 // A module whose engine is not wired in yet uses core/PassThroughBuild.*.
-class LirelProcessor : public juce::AudioProcessor, public BuildMembers
+class LirelProcessor : public juce::AudioProcessor, public BuildMembers, public StateRestoreReport
 {
 public:
     LirelProcessor();
@@ -57,6 +58,7 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    bool lastStateWasAccepted() const noexcept override;
 
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
@@ -104,6 +106,8 @@ private:
     void processMainBus (juce::AudioBuffer<float>& mainBus, juce::AudioBuffer<float>& hostBuffer);
     double buildTailSeconds() const;
     void processBypassedMainBus (juce::AudioBuffer<float>& mainBus);
+
+    bool lastStateAccepted = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LirelProcessor)
 };

@@ -56,8 +56,8 @@ void writeStateBlob (CompareState& compareState, juce::MemoryBlock& destination)
         juce::AudioProcessor::copyXmlToBinary (*xml, destination);
 }
 
-void readStateBlob (CompareState& compareState, const void* data, int sizeInBytes)
+bool readStateBlob (CompareState& compareState, const void* data, int sizeInBytes)
 {
-    if (const auto xml = parseStateBlob (data, sizeInBytes))
-        compareState.readStateTree (juce::ValueTree::fromXml (*xml));
+    const auto xml = parseStateBlob (data, sizeInBytes);
+    return xml != nullptr && compareState.readStateTree (juce::ValueTree::fromXml (*xml));
 }

@@ -24,4 +24,5 @@ std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBy
 void writeStateBlob (CompareState& compareState, juce::MemoryBlock& destination);
 
 // Restores a block written by writeStateBlob; anything parseStateBlob refuses changes nothing.
-void readStateBlob (CompareState& compareState, const void* data, int sizeInBytes);
+// True when the block was taken.
+bool readStateBlob (CompareState& compareState, const void* data, int sizeInBytes);

@@ -13,9 +13,11 @@ struct Arguments
 {
     int kind = 0;
     juce::String bundle;
+    juce::String fixtures;
 };
 
-// What is left after Google Test has taken its own flags: --kind <1..10> --bundle <path to .vst3>.
+// What is left after Google Test has taken its own flags: --kind <1..10> --bundle <path to .vst3>
+// [--fixtures <folder of saved states>].
 bool parseArguments (int argc, char** argv, Arguments& arguments)
 {
     for (int i = 1; i + 1 < argc; i += 2)
@@ -26,6 +28,8 @@ bool parseArguments (int argc, char** argv, Arguments& arguments)
             arguments.kind = std::atoi (argv[i + 1]);
         else if (flag == "--bundle")
             arguments.bundle = juce::String::fromUTF8 (argv[i + 1]);
+        else if (flag == "--fixtures")
+            arguments.fixtures = juce::String::fromUTF8 (argv[i + 1]);
         else
             return false;
     }
@@ -42,6 +46,7 @@ public:
     void SetUp() override
     {
         initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        setFixtureFolder (juce::File (arguments.fixtures));
         const auto error = loadModule (static_cast<PluginKind> (arguments.kind), juce::File (arguments.bundle));
         ASSERT_TRUE (error.isEmpty()) << error;
     }
@@ -65,7 +70,7 @@ int main (int argc, char** argv)
     Arguments arguments;
     if (! parseArguments (argc, argv, arguments))
     {
-        std::cerr << "usage: " << argv[0] << " [gtest flags] --kind <1..10> --bundle <path to .vst3>\n";
+        std::cerr << "usage: " << argv[0] << " [gtest flags] --kind <1..10> --bundle <path to .vst3> [--fixtures <folder>]\n";
         return 2;
     }
 

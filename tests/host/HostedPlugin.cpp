@@ -14,6 +14,7 @@ struct LoadedModule
 };
 
 std::unique_ptr<LoadedModule> module;
+juce::File fixtures;
 
 std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::String& error)
 {
@@ -44,6 +45,9 @@ void unloadModule()
 {
     module.reset();
 }
+
+void setFixtureFolder (const juce::File& folder) { fixtures = folder; }
+const juce::File& fixtureFolder() { return fixtures; }
 
 PluginKind moduleKind() { return module->kind; }
 const juce::PluginDescription& moduleDescription() { return module->description; }
@@ -86,6 +90,25 @@ std::vector<float> normalisedValues (juce::AudioPluginInstance& plugin)
         values.push_back (parameter->getValue());
 
     return values;
+}
+
+void editAwayFromDefaults (juce::AudioPluginInstance& plugin)
+{
+    const auto& parameters = plugin.getParameters();
+    const auto bypassIndex = parameters.size() - 1;
+    int previous = -1;
+
+    for (const auto index : { 0, bypassIndex / 2, bypassIndex - 1 })
+    {
+        if (index < 0 || index >= bypassIndex || index == previous)
+            continue;
+
+        auto* parameter = parameters[index];
+        setParameterThroughHost (*parameter, parameter->getDefaultValue() < 0.5f ? 1.0f : 0.0f);
+        previous = index;
+    }
+
+    setParameterThroughHost (*parameters[bypassIndex], 1.0f);
 }
 
 juce::AudioBuffer<float> processInBlocks (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,

@@ -16,6 +16,10 @@ void unloadModule();
 PluginKind moduleKind();
 const juce::PluginDescription& moduleDescription();
 
+// Where the states saved by earlier builds are kept.
+void setFixtureFolder (const juce::File& folder);
+const juce::File& fixtureFolder();
+
 // The instance the tests share. A test that changes its layout, parameters or activation restores them.
 juce::AudioPluginInstance& sharedPlugin();
 
@@ -29,6 +33,10 @@ bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilli
 void setParameterThroughHost (juce::AudioProcessorParameter& parameter, float normalisedValue);
 
 std::vector<float> normalisedValues (juce::AudioPluginInstance& plugin);
+
+// Up to three parameters moved to the end of their range farthest from their default, and the
+// host's bypass switched on, so that both the plug-in's tree and the wrapper's own data matter.
+void editAwayFromDefaults (juce::AudioPluginInstance& plugin);
 
 // Feeds the input (every enabled input channel: the main bus, then the sidechain) through the prepared
 // plug-in in blocks of blockSize samples, the last one shorter, and returns every output channel.

@@ -73,27 +73,6 @@ juce::MemoryBlock binaryXmlHeaderBefore (const juce::MemoryBlock& body)
     return stream.getMemoryBlock();
 }
 
-// Up to three parameters moved to the end of their range farthest from their default, and the
-// host's bypass switched on, so that both the plug-in's tree and the wrapper's own data matter.
-void editAwayFromDefaults (juce::AudioPluginInstance& plugin)
-{
-    const auto& parameters = plugin.getParameters();
-    const auto bypassIndex = parameters.size() - 1;
-    int previous = -1;
-
-    for (const auto index : { 0, bypassIndex / 2, bypassIndex - 1 })
-    {
-        if (index < 0 || index >= bypassIndex || index == previous)
-            continue;
-
-        auto* parameter = parameters[index];
-        setParameterThroughHost (*parameter, parameter->getDefaultValue() < 0.5f ? 1.0f : 0.0f);
-        previous = index;
-    }
-
-    setParameterThroughHost (*parameters[bypassIndex], 1.0f);
-}
-
 void expectSameValues (juce::AudioPluginInstance& plugin, const std::vector<float>& expected)
 {
     const auto values = normalisedValues (plugin);
