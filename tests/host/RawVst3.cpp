@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 constexpr int busChannels = 2;
@@ -90,15 +92,15 @@ void ActiveProcessing::activateBuses (bool active) const
         vst3.component->activateBus (kAudio, kInput, 1, active);
 }
 
-ProcessCall::ProcessCall (const Vst3Interfaces& interfaces, bool sidechain, int samples)
+ProcessCall::ProcessCall (const Vst3Interfaces& interfaces, bool sidechain, int samples, int mainChannels)
 {
     using namespace Steinberg::Vst;
     const auto buses = interfaces.component->getBusCount (kAudio, kInput);
     const auto activeBuses = sidechain ? 2 : 1;
     const auto bufferSamples = juce::jmax (0, samples);
 
-    inputAudio.setSize (busChannels * activeBuses, bufferSamples);
-    outputAudio.setSize (busChannels, bufferSamples);
+    inputAudio.setSize (mainChannels + busChannels * (activeBuses - 1), bufferSamples);
+    outputAudio.setSize (mainChannels, bufferSamples);
 
     for (int channel = 0; channel < inputAudio.getNumChannels(); ++channel)
         inputChannels.push_back (inputAudio.getWritePointer (channel));
@@ -114,12 +116,12 @@ ProcessCall::ProcessCall (const Vst3Interfaces& interfaces, bool sidechain, int 
 
         if (bus < activeBuses)
         {
-            buffers.numChannels = busChannels;
-            buffers.channelBuffers32 = inputChannels.data() + bus * busChannels;
+            buffers.numChannels = bus == 0 ? mainChannels : busChannels;
+            buffers.channelBuffers32 = inputChannels.data() + (bus == 0 ? 0 : mainChannels);
         }
     }
 
-    outputBus.numChannels = busChannels;
+    outputBus.numChannels = mainChannels;
     outputBus.channelBuffers32 = outputChannels.data();
 
     data.processMode = kRealtime;
@@ -138,6 +140,16 @@ void ProcessCall::fill (float inputValue, float outputValue)
 
     for (int channel = 0; channel < outputAudio.getNumChannels(); ++channel)
         juce::FloatVectorOperations::fill (outputAudio.getWritePointer (channel), outputValue, outputAudio.getNumSamples());
+}
+
+bool ProcessCall::outputsFinite() const
+{
+    for (int channel = 0; channel < outputAudio.getNumChannels(); ++channel)
+        for (int sample = 0; sample < outputAudio.getNumSamples(); ++sample)
+            if (! std::isfinite (outputAudio.getSample (channel, sample)))
+                return false;
+
+    return true;
 }
 
 bool ProcessCall::outputsAllEqual (float value) const

@@ -59,17 +59,19 @@ private:
 };
 
 // One process call's buffers as a host hands them over: every input bus the component declares
-// (stereo when active, no channels when not) and the stereo main output, each samples long.
+// (the main bus with mainChannels, the sidechain stereo when active, no channels when not) and the
+// main output with mainChannels, each samples long.
 class ProcessCall
 {
 public:
-    ProcessCall (const Vst3Interfaces& interfaces, bool sidechain, int samples);
+    ProcessCall (const Vst3Interfaces& interfaces, bool sidechain, int samples, int mainChannels = 2);
 
     ProcessCall (const ProcessCall&) = delete;
     ProcessCall& operator= (const ProcessCall&) = delete;
 
     void fill (float inputValue, float outputValue);
     bool outputsAllEqual (float value) const;
+    bool outputsFinite() const;
 
     Steinberg::Vst::ProcessData data {};
 
