@@ -19,19 +19,6 @@ namespace
 constexpr double twoPi = 6.283185307179586;
 constexpr double rate48k = 48000.0;
 
-StereoSignal sine (double frequency, double amplitude, double rate, std::size_t n)
-{
-    StereoSignal s (n);
-    for (std::size_t i = 0; i < n; ++i)
-        s.left[i] = s.right[i] = static_cast<float> (amplitude * std::sin (twoPi * frequency * static_cast<double> (i) / rate));
-    return s;
-}
-
-std::size_t samplesFor (double seconds, double rate)
-{
-    return static_cast<std::size_t> (seconds * rate);
-}
-
 void run (EQEngine& engine, StereoSignal& audio, const StereoSignal* key = nullptr, std::size_t blockSize = 512)
 {
     for (std::size_t start = 0; start < audio.left.size(); start += blockSize)

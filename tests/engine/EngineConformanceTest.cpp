@@ -19,11 +19,6 @@ constexpr std::size_t blockSizes[] = { 1, 64, 512, 4096 };
 constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr float hostileSamples[] = { std::numeric_limits<float>::quiet_NaN(), inf, -inf, 3.0e38f, -3.0e38f };
 
-std::size_t samplesFor (double seconds, double rate)
-{
-    return static_cast<std::size_t> (seconds * rate);
-}
-
 StereoSignal program (std::size_t length)
 {
     return programMaterial (length, 0.093f);

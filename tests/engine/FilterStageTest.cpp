@@ -90,3 +90,58 @@ TEST (FilterStage, LandedZeroDecibelSectionPassesItsInputBitForBit)
         EXPECT_TRUE (stage.isIdle (1));
     }
 }
+
+namespace
+{
+FilterStage stageGliding (double rate, const BiquadCoefficients& from, const BiquadCoefficients& to)
+{
+    FilterStage stage;
+    stage.glide = 1.0f - std::exp (-1.0f / static_cast<float> (0.01 * rate));
+    stage.setTarget (from);
+    stage.snapToTarget();
+    stage.setTarget (to);
+    return stage;
+}
+} // namespace
+
+TEST (FilterStage, LandingGlideFollowsThePlainGlideUntilItSitsExactlyOnTheTarget)
+{
+    auto landing = stageGliding (48000.0, designBiquad (BiquadType::bell, 6500.0f, 1.0f, -6.0f, 48000.0),
+                                 designBiquad (BiquadType::bell, 6500.0f, 1.0f, -5.0f, 48000.0));
+    auto plain = landing;
+
+    int steps = 0;
+    while (landing.glideAndLand())
+    {
+        plain.advanceGlide();
+        ASSERT_EQ (landing.coefs, plain.coefs) << "step " << steps;
+        ASSERT_LT (++steps, 100000);
+    }
+
+    EXPECT_EQ (landing.coefs, landing.target);
+    EXPECT_FALSE (landing.glideAndLand()) << "a landed stage stays landed";
+
+    for (int i = 0; i < 100000; ++i)
+        plain.advanceGlide();
+    EXPECT_NE (plain.coefs, plain.target) << "the plain glide stalls short of its target";
+}
+
+TEST (FilterStage, LandingGlideOfALowBellAtAHighRateNeverLeavesTheStableRegion)
+{
+    constexpr double rate = 384000.0;
+    auto landing = stageGliding (rate, designBiquad (BiquadType::bell, 200.0f, 0.25f, 0.0f, rate),
+                                 designBiquad (BiquadType::bell, 200.0f, 0.25f, -6.0f, rate));
+    auto plain = landing;
+
+    bool plainLeft = false;
+    for (int step = 0; step < 20000; ++step)
+    {
+        landing.glideAndLand();
+        plain.advanceGlide();
+        ASSERT_TRUE (landing.hasStablePoles()) << "step " << step;
+        plainLeft = plainLeft || ! plain.hasStablePoles();
+    }
+
+    EXPECT_TRUE (plainLeft) << "the case must be one the plain glide gets wrong";
+    EXPECT_EQ (landing.coefs, landing.target);
+}

@@ -24,11 +24,6 @@ constexpr double rate48k = 48000.0;
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
-std::size_t samplesFor (double seconds, double rate)
-{
-    return static_cast<std::size_t> (seconds * rate);
-}
-
 StereoSignal impulse (std::size_t n)
 {
     StereoSignal s (n);

@@ -30,6 +30,21 @@ struct StereoSignal
     std::vector<float> left, right;
 };
 
+inline std::size_t samplesFor (double seconds, double rate)
+{
+    return static_cast<std::size_t> (seconds * rate);
+}
+
+// The same sine on both channels, phase 0 at sample 0.
+inline StereoSignal sine (double frequency, double amplitude, double rate, std::size_t n)
+{
+    constexpr double twoPi = 6.283185307179586;
+    StereoSignal s (n);
+    for (std::size_t i = 0; i < n; ++i)
+        s.left[i] = s.right[i] = static_cast<float> (amplitude * std::sin (twoPi * frequency * static_cast<double> (i) / rate));
+    return s;
+}
+
 // A tone whose level swings from quiet to loud and back, so detectors, knees and glides all stay
 // busy. The right channel has its own frequency (radians per sample) so the channels never move together.
 inline StereoSignal programMaterial (std::size_t size, float rightFrequency)
