@@ -6,7 +6,7 @@ set(CORVANE_KINDS eq compressor gate deesser limiter meter reverb delay saturati
 set(CORVANE_KIND_eq         1  "Corvane EQ"         CvEq ENGINE       plugins/eq/EQBuild.h)
 set(CORVANE_KIND_compressor 2  "Corvane Compressor" CvCo ENGINE       plugins/dynamics/compressor/CompressorBuild.h)
 set(CORVANE_KIND_gate       3  "Corvane Gate"       CvGa ENGINE       plugins/dynamics/gate/GateBuild.h)
-set(CORVANE_KIND_deesser    4  "Corvane De-esser"   CvDe PASS_THROUGH core/PassThroughBuild.h)
+set(CORVANE_KIND_deesser    4  "Corvane De-esser"   CvDe ENGINE       plugins/dynamics/deesser/DeEsserBuild.h)
 set(CORVANE_KIND_limiter    5  "Corvane Limiter"    CvLi ENGINE       plugins/dynamics/limiter/LimiterBuild.h)
 set(CORVANE_KIND_meter      6  "Corvane Meter"      CvMe ENGINE       plugins/meter/MeterBuild.h)
 set(CORVANE_KIND_reverb     7  "Corvane Reverb"     CvRv ENGINE       plugins/effects/reverb/ReverbBuild.h)
