@@ -165,11 +165,23 @@ std::vector<SteadyCase> gateCases()
     };
 }
 
+// A sibilant tone of amplitude 0.5, 18 dB over the threshold, lands on the range.
+std::vector<SteadyCase> deEsserCases()
+{
+    const std::vector<HostSetting> cut { { "threshold", -24.0f }, { "ratio", 4.0f }, { "range", 6.0f } };
+    const float halfScaleDb = -6.0206f;
+
+    return {
+        { "a 6500 Hz tone cut by the 6 dB range", cut, false, halfScaleDb, 0.0f, -6.0f, 1e-3f, 6500.0 },
+        { "a 1000 Hz tone below the threshold", cut, false, -40.0f, 0.0f, 0.0f, 1e-3f, 1000.0 },
+    };
+}
+
 constexpr std::array<HostExpectations, 10> expectations {{
     { PluginKind::eq,         "CvEq", noLatency, noTail, outputEqualsInputWithinRounding, noSteadyCases },
     { PluginKind::compressor, "CvCo", noLatency, noTail, outputEqualsInput, compressorCases },
     { PluginKind::gate,       "CvGa", noLatency, noTail, outputEqualsInput, gateCases },
-    { PluginKind::deEsser,    "CvDe", noLatency, noTail, outputEqualsInput, noSteadyCases },
+    { PluginKind::deEsser,    "CvDe", noLatency, noTail, outputEqualsInput, deEsserCases },
     { PluginKind::limiter,    "CvLi", limiterLatency, noTail, outputIsInputDelayedByLatency, limiterCases },
     { PluginKind::meter,      "CvMe", noLatency, noTail, outputEqualsInput, noSteadyCases },
     { PluginKind::reverb,     "CvRv", noLatency, reverbTail, reverbOutputEqualsEngine, reverbCases },

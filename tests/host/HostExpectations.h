@@ -27,8 +27,8 @@ struct HostSetting
     float value;
 };
 
-// A steady square wave through the module with some parameters set through the host, and the gain
-// every main channel must show once the module has settled.
+// A steady square wave, or a sine, through the module with some parameters set through the host,
+// and the gain every main channel must show once the module has settled.
 struct SteadyCase
 {
     std::string_view name;
@@ -38,6 +38,7 @@ struct SteadyCase
     float keyLevelDb;
     float gainDb;
     float toleranceDb;
+    double sineHz = 0.0; // 0: the square wave, measured by magnitude; else a sine, its amplitude fitted
 };
 
 // What a host sees of a module beyond its parameter table and kind info.

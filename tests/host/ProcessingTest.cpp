@@ -1,6 +1,7 @@
 #include "host/HostExpectations.h"
 #include "host/HostPlayback.h"
 #include "host/HostedPlugin.h"
+#include "support/SineFit.h"
 
 #include "core/ParameterSkew.h"
 #include "core/ParameterTables.h"
@@ -47,9 +48,10 @@ juce::AudioBuffer<float> whiteNoise (int channels, int samples, juce::int64 seed
     return noise;
 }
 
-// A square wave at the level on every main channel, and at the key's level on every sidechain channel.
-juce::AudioBuffer<float> squareWaves (const juce::AudioPluginInstance& plugin, const SteadyCase& steady, int samples)
+// The case's wave at the level on every main channel, and at the key's level on every sidechain channel.
+juce::AudioBuffer<float> steadyWaves (const juce::AudioPluginInstance& plugin, const SteadyCase& steady, double sampleRate, int samples)
 {
+    constexpr double twoPi = 6.283185307179586;
     const auto mainChannels = plugin.getChannelCountOfBus (true, 0);
     juce::AudioBuffer<float> input (plugin.getTotalNumInputChannels(), samples);
 
@@ -57,12 +59,36 @@ juce::AudioBuffer<float> squareWaves (const juce::AudioPluginInstance& plugin, c
     {
         const auto amplitude = juce::Decibels::decibelsToGain (channel < mainChannels ? steady.mainLevelDb : steady.keyLevelDb);
 
-        // Half periods of 24 samples: the magnitude never changes, so a level detector settles on it.
         for (int sample = 0; sample < samples; ++sample)
-            input.setSample (channel, sample, (sample / 24) % 2 == 0 ? amplitude : -amplitude);
+        {
+            // Half periods of 24 samples: the magnitude never changes, so a level detector settles on it.
+            const auto square = (sample / 24) % 2 == 0 ? 1.0f : -1.0f;
+            const auto wave = steady.sineHz > 0.0 ? static_cast<float> (std::sin (twoPi * steady.sineHz * sample / sampleRate)) : square;
+            input.setSample (channel, sample, amplitude * wave);
+        }
     }
 
     return input;
+}
+
+// A channel's settled gain: the sine's fitted amplitude over the last tenth of a second, or the
+// square's magnitude over the last 10 ms.
+float settledGainDb (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, int channel,
+                     const SteadyCase& steady, double sampleRate)
+{
+    const auto length = input.getNumSamples();
+    if (steady.sineHz > 0.0)
+    {
+        const auto from = static_cast<std::size_t> (length - static_cast<int> (sampleRate / 10));
+        const auto to = static_cast<std::size_t> (length);
+        const auto ratio = fittedAmplitude (output.getReadPointer (channel), from, to, steady.sineHz, sampleRate)
+                         / fittedAmplitude (input.getReadPointer (channel), from, to, steady.sineHz, sampleRate);
+        return static_cast<float> (20.0 * std::log10 (ratio));
+    }
+
+    const auto measured = static_cast<int> (sampleRate / 100);
+    return juce::Decibels::gainToDecibels (output.getMagnitude (channel, length - measured, measured)
+                                           / input.getMagnitude (channel, length - measured, measured), -200.0f);
 }
 
 } // namespace
@@ -143,18 +169,13 @@ TEST (HostedModule, settlesOnTheGainOfEachSteadyCaseWithParametersSetThroughTheH
             for (const auto& setting : steady.settings)
                 setPlainValueThroughHost (plugin, setting.id, setting.value);
 
-            // One second settles every glide, attack and release; the last 10 ms are measured.
-            const auto length = static_cast<int> (sampleRate);
-            const auto measured = static_cast<int> (sampleRate / 100);
-            const auto input = squareWaves (plugin, steady, length);
+            // One second settles every glide, attack and release.
+            const auto input = steadyWaves (plugin, steady, sampleRate, static_cast<int> (sampleRate));
             const auto output = processInBlocks (plugin, input, 512);
 
             for (int channel = 0; channel < plugin.getChannelCountOfBus (false, 0); ++channel)
-            {
-                const auto gainDb = juce::Decibels::gainToDecibels (output.getMagnitude (channel, length - measured, measured)
-                                                                   / input.getMagnitude (channel, length - measured, measured), -200.0f);
-                EXPECT_NEAR (gainDb, steady.gainDb, steady.toleranceDb) << "channel " << channel;
-            }
+                EXPECT_NEAR (settledGainDb (input, output, channel, steady, sampleRate), steady.gainDb, steady.toleranceDb)
+                    << "channel " << channel;
         }
     }
 }
