@@ -3,8 +3,9 @@
 -- parameters: the count Ardour lists, the wrapper's own "Bypass" included.
 -- defaults, set: { parameter name, normalised value } as Ardour reports VST3 parameters. Set values
 --   sit on the parameter's step: the plug-in snaps others and the reloaded session holds the snapped one.
--- level: output peak minus input peak in dB on both channels once `set` is applied. The input is the
---   dummy backend's "Sine Wave 1K, 1/3 Oct" device: 397 Hz left, 500 Hz right, both at -18 dBFS.
+-- level: output peak minus input peak in dB once `set` is applied, one value for both channels or
+--   { left, right }. The input is the dummy backend's "Sine Wave 1K, 1/3 Oct" device: 397 Hz left,
+--   500 Hz right, both at -18 dBFS.
 -- latency: the samples Ardour reports for the module at 48 kHz, processing or bypassed.
 -- Modules whose engine is not built yet pass audio through: level 0.
 return {
@@ -42,8 +43,9 @@ return {
         defaults = { { "Threshold", 56 / 80 }, { "Ratio", 3 / 19 }, { "Max reduction", 0 },
                      { "Detection", 0 } },
         set = { { "Threshold", 0 },               -- -80 dB
-                { "Max reduction", 0.5 } },       -- 12 dB
-        level = 0,
+                { "Max reduction", 0.5 },         -- 12 dB
+                { "Width (Q)", 0 } },             -- Q 0.25: wide enough to reach down to the sine
+        level = { -0.77, -1.17 },                 -- the full -12 dB bell at 6500 Hz, at 397 and 500 Hz
         latency = 0,
     },
     limiter = {

@@ -1,7 +1,7 @@
 -- One module in a headless Ardour session on the dummy backend.
 --   ardour7-lua session-check.lua play KIND EXPECTATIONS SESSION_DIR
 --     new session, a track fed by the dummy sine, the module on it: name, parameter count, defaults,
---     the two parameters set, output level and latency; bypassed through Ardour (the module's own
+--     the parameters set, output level and latency; bypassed through Ardour (the module's own
 --     "Bypass" on, the level 0 dB, the latency unchanged); then the session is saved.
 --   ardour7-lua session-check.lua reload KIND EXPECTATIONS SESSION_DIR
 --     the saved session in a fresh process: the module is still there with the values set.
@@ -86,8 +86,9 @@ local function checkLevel (track, expectedLevel)
         check ("input level ch" .. channel, math.abs (input[channel] - sineLevel) <= 0.5,
                string.format ("%.2f dBFS, expected %.2f dBFS", input[channel], sineLevel))
         local level = output[channel] - input[channel]
-        check ("output level ch" .. channel, math.abs (level - expectedLevel) <= levelTolerance,
-               string.format ("%+.2f dB relative to input, expected %+.2f +- %.2f dB", level, expectedLevel, levelTolerance))
+        local wanted = type (expectedLevel) == "table" and expectedLevel[channel] or expectedLevel
+        check ("output level ch" .. channel, math.abs (level - wanted) <= levelTolerance,
+               string.format ("%+.2f dB relative to input, expected %+.2f +- %.2f dB", level, wanted, levelTolerance))
     end
 end
 
