@@ -1,4 +1,5 @@
 #include "core/LirelProcessor.h"
+#include "support/AllocationCounter.h"
 #include "support/ProcessorParameters.h"
 #include "support/SineFit.h"
 #include "support/TestSignals.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -140,4 +142,36 @@ TEST (DeEsserProcessor, ABlockShorterThanAnUpdateAfterPrepareLeavesTheReadoutAtZ
     auto second = deEsser.sineBlock (sibilantHz, 0.5f, 15, 1);
     deEsser.process (second);
     EXPECT_GT (deEsser.readout(), 0.0f);
+}
+
+// Cutting, so every redesign path runs, on input with non-finite and huge samples.
+TEST (DeEsserProcessor, NeverAllocatesOrTurnsNonFiniteAtTheEdgesOfRateAndBlockSize)
+{
+    const float hostile[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 3e38f, -3e38f };
+
+    for (const double rate : { 8000.0, 768000.0 })
+    {
+        for (const int samples : { 1, 8192, 20000 })
+        {
+            SCOPED_TRACE (std::to_string (rate) + " Hz, " + std::to_string (samples) + " samples");
+            DeEsser deEsser { ChannelSet::stereo(), rate };
+            deEsser.set ({ { "freq", 200.0f }, { "q", 0.25f }, { "threshold", -80.0f }, { "ratio", 20.0f },
+                           { "range", 24.0f }, { "shape", 1.0f } });
+
+            std::size_t allocations = 0;
+            for (int block = 0; block < 4; ++block)
+            {
+                auto audio = whiteNoise (2, samples, block);
+                audio.setSample (block % 2, samples / 2, hostile[block]);
+                const ScopedAllocationCounter counter;
+                deEsser.process (audio);
+                allocations += counter.allocations();
+
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < samples; ++i)
+                        ASSERT_TRUE (std::isfinite (audio.getSample (c, i)));
+            }
+            EXPECT_EQ (allocations, 0u);
+        }
+    }
 }
