@@ -1,5 +1,6 @@
 #include "core/dsp/BiquadDesigner.h"
 #include "core/dsp/FilterStage.h"
+#include "core/dsp/OnePole.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ namespace
 FilterStage stageGliding (double rate, const BiquadCoefficients& from, const BiquadCoefficients& to)
 {
     FilterStage stage;
-    stage.glide = 1.0f - std::exp (-1.0f / static_cast<float> (0.01 * rate));
+    stage.glide = onePoleStep (static_cast<float> (0.01 * rate));
     stage.setTarget (from);
     stage.snapToTarget();
     stage.setTarget (to);
