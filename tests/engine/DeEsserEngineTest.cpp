@@ -365,29 +365,11 @@ TEST (DeEsserEngine, SettingsClampWithNonFiniteValuesOnTheirLowerBounds)
     }
 }
 
-// Direct form I keeps its inputs, so one bad sample would latch every later output.
-TEST (DeEsserEngine, NonFiniteAndHugeInputBurstsLeaveTheOutputFiniteAndTheCutWorking)
-{
-    constexpr double rate = 48000.0;
-    constexpr float inf = std::numeric_limits<float>::infinity();
-    auto engine = preparedEngine (cutting (-24.0f, 4.0f, 6.0f), rate);
-
-    auto audio = sine (sibilantHz, 0.5, rate, samplesFor (0.2, rate));
-    const float bursts[] = { std::numeric_limits<float>::quiet_NaN(), inf, -inf };
-    for (std::size_t i = 0; i < 3; ++i)
-        audio.left[1000 + i] = audio.right[2000 + i] = bursts[i];
-    for (std::size_t i = 3000; i < 3064; ++i)
-        audio.left[i] = audio.right[i] = i % 2 == 0 ? 3e38f : -3e38f;
-    run (engine, audio);
-    ASSERT_TRUE (std::isfinite (peakOf (audio)));
-
-    EXPECT_NEAR (settledAmplitude (engine, sibilantHz, 0.5, rate) / 0.250594, 1.0, 1e-5);
-}
-
 TEST (DeEsserEngine, UnusableRatesAreBoundedToTheSupportedSpan)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
+    // Far above the supported rates the designs degenerate: at 1 GHz a 0 dB bell alone diverges.
     const std::pair<double, double> cases[] = { { nan, 1000.0 }, { 10.0, 1000.0 }, { inf, 768000.0 }, { 1e9, 768000.0 } };
 
     for (const auto& [rate, bounded] : cases)

@@ -1,6 +1,7 @@
 #include "plugins/dynamics/deesser/DeEsserEngine.h"
 
 #include "core/dsp/BiquadDesigner.h"
+#include "core/dsp/ClampOr.h"
 #include "core/dsp/EnvelopeFollower.h"
 #include "core/dsp/OnePole.h"
 #include "core/dsp/SampleGuard.h"
@@ -15,11 +16,11 @@ namespace
 constexpr float shelfQ = 0.707f;
 constexpr std::uint32_t samplesPerUpdate = 16;
 
-// A non-finite value takes the lower bound; the lower bound wins if the bounds cross.
+// A non-finite setting takes the lower bound. No upper bound here falls below its lower one (the
+// frequency's is at least 450 Hz), so the order of the two limits does not matter.
 float clampedFromBelow (float value, float low, float high) noexcept
 {
-    const float finite = std::isfinite (value) ? value : low;
-    return std::max (std::min (finite, high), low);
+    return clampOr (value, low, high, low);
 }
 
 float decibels (float level) noexcept

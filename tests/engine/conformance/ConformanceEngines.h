@@ -11,6 +11,7 @@
 //   prepare (rate, channels), process (channels, numChannels, numSamples) noexcept, readout()
 
 #include "tests/engine/conformance/CompressorEngineAdapter.h"
+#include "tests/engine/conformance/DeEsserEngineAdapter.h"
 #include "tests/engine/conformance/EQEngineAdapter.h"
 #include "tests/engine/conformance/GateEngineAdapter.h"
 #include "tests/engine/conformance/LimiterEngineAdapter.h"
@@ -20,5 +21,6 @@
 
 #include <gtest/gtest.h>
 
-using ConformanceEngines = ::testing::Types<EQEngineAdapter, CompressorEngineAdapter, GateEngineAdapter, LimiterEngineAdapter,
-                                            LoudnessMeterAdapter, SaturationEngineAdapter, ReverbEngineAdapter>;
+using ConformanceEngines = ::testing::Types<EQEngineAdapter, CompressorEngineAdapter, GateEngineAdapter, DeEsserEngineAdapter,
+                                            LimiterEngineAdapter, LoudnessMeterAdapter, SaturationEngineAdapter,
+                                            ReverbEngineAdapter>;
