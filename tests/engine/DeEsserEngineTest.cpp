@@ -88,20 +88,16 @@ float peakOf (const StereoSignal& audio)
 }
 } // namespace
 
-TEST (DeEsserEngine, DefaultsPassNoiseWithinTheNeutralFiltersRounding)
+// With no range the cut filter is a landed 0 dB design, which passes its input as it is, even where
+// its rounding would be loudest: low and narrow at a high rate.
+TEST (DeEsserEngine, DefaultsPassNoiseBitForBit)
 {
     struct Case
     {
         double rate;
         float frequencyHz, q;
-        float bound;
     };
-    // A 0 dB bell is flat only to its rounding, which low, narrow sections at high rates amplify.
-    const Case cases[] = {
-        { 44100.0, 6500.0f, 1.0f, 1e-6f },
-        { 48000.0, 6500.0f, 1.0f, 1e-6f },
-        { 384000.0, 200.0f, 8.0f, 4e-3f },
-    };
+    const Case cases[] = { { 44100.0, 6500.0f, 1.0f }, { 48000.0, 6500.0f, 1.0f }, { 384000.0, 200.0f, 8.0f } };
 
     for (const auto& c : cases)
     {
@@ -113,10 +109,8 @@ TEST (DeEsserEngine, DefaultsPassNoiseWithinTheNeutralFiltersRounding)
         auto audio = input;
         run (engine, audio);
 
-        float worst = 0.0f;
-        for (std::size_t i = 0; i < audio.left.size(); ++i)
-            worst = std::max ({ worst, std::fabs (audio.left[i] - input.left[i]), std::fabs (audio.right[i] - input.right[i]) });
-        EXPECT_LE (worst, c.bound) << c.rate << " Hz";
+        EXPECT_EQ (audio.left, input.left) << c.rate << " Hz";
+        EXPECT_EQ (audio.right, input.right) << c.rate << " Hz";
         EXPECT_EQ (engine.getReductionDb(), 0.0f) << c.rate << " Hz";
     }
 }

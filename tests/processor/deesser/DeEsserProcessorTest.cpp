@@ -76,7 +76,7 @@ private:
 };
 } // namespace
 
-TEST (DeEsserProcessor, DefaultsLeaveNoiseWithinAMillionthAndPublishNoReduction)
+TEST (DeEsserProcessor, DefaultsLeaveNoiseAsItIsAndPublishNoReduction)
 {
     for (const double rate : { 44100.0, 48000.0 })
     {
@@ -88,7 +88,7 @@ TEST (DeEsserProcessor, DefaultsLeaveNoiseWithinAMillionthAndPublishNoReduction)
             deEsser.process (audio);
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < blockSize; ++i)
-                    ASSERT_NEAR (audio.getSample (c, i), original.getSample (c, i), 1e-6f) << rate << " Hz";
+                    ASSERT_EQ (audio.getSample (c, i), original.getSample (c, i)) << rate << " Hz";
             ASSERT_EQ (deEsser.readout(), 0.0f);
         }
     }
