@@ -16,7 +16,7 @@ DeEsserSettings busySettings (bool relative, bool highShelf)
     DeEsserSettings s;
     s.frequencyHz = 3000.0f;
     s.q = 1.5f;
-    s.thresholdDb = relative ? -30.0f : -45.0f;
+    s.thresholdDb = -30.0f;
     s.ratio = 4.0f;
     s.rangeDb = 12.0f;
     s.relative = relative;

@@ -118,12 +118,28 @@ void DeEsserEngine::processChannels (float* const* channelData, std::size_t numS
     const float release = releaseCoef;
     std::uint32_t counter = updateCounter;
 
+    // Whether a stage is a landed identity changes only when its coefficients or target do, so it
+    // is asked then rather than on every sample.
+    bool bandIdentity = band.isLandedIdentity();
+    bool dynamicIdentity = dynamic.isLandedIdentity();
+    const auto filter = [] (FilterStage& stage, bool identity, float input, std::size_t c) noexcept
+    {
+        float* const s = stage.state.data() + c * 4;
+        return FilterStage::filter (stage.coefs, identity, input, s[0], s[1], s[2], s[3]);
+    };
+
     for (std::size_t i = 0; i < numSamples; ++i)
     {
         if (detectorGliding)
+        {
             detectorGliding = band.glideAndLand();
+            bandIdentity = band.isLandedIdentity();
+        }
         if (dynamicFilterGliding)
+        {
             dynamicFilterGliding = dynamic.glideAndLand();
+            dynamicIdentity = dynamic.isLandedIdentity();
+        }
 
         // Samples near the float range would overflow both filters into NaN, so both hear the
         // guarded input.
@@ -133,7 +149,7 @@ void DeEsserEngine::processChannels (float* const* channelData, std::size_t numS
         for (std::size_t c = 0; c < channelCount; ++c)
         {
             x[c] = guardSample (channelData[c][i]);
-            bandPeak = std::max (bandPeak, std::fabs (band.processSample (x[c], c)));
+            bandPeak = std::max (bandPeak, std::fabs (filter (band, bandIdentity, x[c], c)));
             fullPeak = std::max (fullPeak, std::fabs (x[c]));
         }
 
@@ -144,10 +160,11 @@ void DeEsserEngine::processChannels (float* const* channelData, std::size_t numS
         {
             counter = 0;
             updateReduction (bandLevel, fullLevel, dynamic);
+            dynamicIdentity = dynamic.isLandedIdentity();
         }
 
         for (std::size_t c = 0; c < channelCount; ++c)
-            channelData[c][i] = dynamic.processSample (x[c], c);
+            channelData[c][i] = filter (dynamic, dynamicIdentity, x[c], c);
     }
 
     detector = band;
