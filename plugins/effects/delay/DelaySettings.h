@@ -1,0 +1,28 @@
+#pragma once
+
+// The per-block snapshot of the delay's settings, in the engine's units. A NaN never compares
+// equal, so a snapshot holding one always counts as changed.
+struct DelaySettings
+{
+    float timeMs = 375.0f;     // left echo time: the synced time or the free one
+    float feedback = 0.3f;
+    float lowCutHz = 150.0f;
+    float highCutHz = 8000.0f;
+    float drive = 0.0f;
+    float wobble = 0.0f;
+    float mix = 0.25f;         // wet share
+    float rightRatio = 1.0f;   // right time as a share of the left
+    bool pingPong = false;
+};
+
+inline bool operator== (const DelaySettings& a, const DelaySettings& b) noexcept
+{
+    return a.timeMs == b.timeMs && a.feedback == b.feedback && a.lowCutHz == b.lowCutHz
+        && a.highCutHz == b.highCutHz && a.drive == b.drive && a.wobble == b.wobble && a.mix == b.mix
+        && a.rightRatio == b.rightRatio && a.pingPong == b.pingPong;
+}
+
+inline bool operator!= (const DelaySettings& a, const DelaySettings& b) noexcept
+{
+    return ! (a == b);
+}
