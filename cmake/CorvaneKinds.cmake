@@ -10,7 +10,7 @@ set(CORVANE_KIND_deesser    4  "Corvane De-esser"   CvDe ENGINE       plugins/dy
 set(CORVANE_KIND_limiter    5  "Corvane Limiter"    CvLi ENGINE       plugins/dynamics/limiter/LimiterBuild.h)
 set(CORVANE_KIND_meter      6  "Corvane Meter"      CvMe ENGINE       plugins/meter/MeterBuild.h)
 set(CORVANE_KIND_reverb     7  "Corvane Reverb"     CvRv ENGINE       plugins/effects/reverb/ReverbBuild.h)
-set(CORVANE_KIND_delay      8  "Corvane Delay"      CvDl PASS_THROUGH core/PassThroughBuild.h)
+set(CORVANE_KIND_delay      8  "Corvane Delay"      CvDl ENGINE       plugins/effects/delay/DelayBuild.h)
 set(CORVANE_KIND_saturation 9  "Corvane Saturation" CvSa ENGINE       plugins/effects/saturation/SaturationBuild.h)
 set(CORVANE_KIND_width      10 "Corvane Width"      CvWd PASS_THROUGH core/PassThroughBuild.h)
 

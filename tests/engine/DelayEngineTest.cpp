@@ -593,7 +593,7 @@ TEST (DelayEngine, NonFiniteSettingsTakeTheirFallbacks)
     EXPECT_EQ (dry.channels, input);
 }
 
-TEST (DelayEngine, BlocksOfAnySizeGiveWhatOneLongBlockGives)
+TEST (DelayEngine, ASecondPrepareStartsAgainFromSilentLinesAndLandedGlides)
 {
     DelaySettings s;
     s.timeMs = 30.0f;
@@ -601,28 +601,26 @@ TEST (DelayEngine, BlocksOfAnySizeGiveWhatOneLongBlockGives)
     s.wobble = 0.6f;
     s.drive = 0.4f;
 
-    auto whole = noise (16384, 0.5f, 9);
-    auto pieces = whole;
-    auto wholeEngine = preparedEngine (s);
-    processInBlocks (wholeEngine, whole, s, 8192);
+    auto engine = preparedEngine (s);
+    auto first = noise (16384, 0.5f, 9);
+    processInBlocks (engine, first, s, 512);
 
-    auto piecesEngine = preparedEngine (s);
-    std::size_t start = 0;
-    for (std::size_t size = 1; start < pieces.size(); size = size * 3 + 1)
-    {
-        const auto count = std::min (size, pieces.size() - start);
-        float* channels[] = { pieces.channels[0].data() + start, pieces.channels[1].data() + start };
-        piecesEngine.setParameters (s);
-        piecesEngine.process (channels, 2, count);
-        start += count;
-    }
-    EXPECT_EQ (pieces.channels, whole.channels);
+    // Where the first run left its glides and lines mid-way.
+    auto changed = s;
+    changed.timeMs = 300.0f;
+    changed.mix = 1.0f;
+    engine.setParameters (changed);
+    auto partway = noise (1000, 0.5f, 10);
+    process (engine, partway);
 
-    // A second prepare starts again from silence.
-    wholeEngine.prepare (testRate, 2);
+    engine.prepare (testRate, 2);
     auto again = noise (16384, 0.5f, 9);
-    processInBlocks (wholeEngine, again, s, 8192);
-    EXPECT_EQ (again.channels, whole.channels);
+    processInBlocks (engine, again, changed, 512);
+
+    auto fresh = preparedEngine (changed);
+    auto expected = noise (16384, 0.5f, 9);
+    processInBlocks (fresh, expected, changed, 512);
+    EXPECT_EQ (again.channels, expected.channels);
 }
 
 TEST (DelayEngine, MatchesAPlainRenderingBitForBitThroughChangingSettings)

@@ -12,6 +12,7 @@
 
 #include "tests/engine/conformance/CompressorEngineAdapter.h"
 #include "tests/engine/conformance/DeEsserEngineAdapter.h"
+#include "tests/engine/conformance/DelayEngineAdapter.h"
 #include "tests/engine/conformance/EQEngineAdapter.h"
 #include "tests/engine/conformance/GateEngineAdapter.h"
 #include "tests/engine/conformance/LimiterEngineAdapter.h"
@@ -23,4 +24,4 @@
 
 using ConformanceEngines = ::testing::Types<EQEngineAdapter, CompressorEngineAdapter, GateEngineAdapter, DeEsserEngineAdapter,
                                             LimiterEngineAdapter, LoudnessMeterAdapter, SaturationEngineAdapter,
-                                            ReverbEngineAdapter>;
+                                            ReverbEngineAdapter, DelayEngineAdapter>;

@@ -2,6 +2,7 @@
 #include "support/AllocationCounter.h"
 #include "support/LimiterLatencyCases.h"
 #include "support/ProcessorAcceptingAnyLayout.h"
+#include "support/ProcessorParameters.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -17,26 +18,9 @@ namespace
 constexpr double testRate = 48000.0;
 constexpr int preparedBlockSize = 512;
 
-struct Setting
-{
-    const char* id;
-    float value;
-};
-
-void set (LirelProcessor& processor, const std::vector<Setting>& settings)
-{
-    for (const auto& setting : settings)
-    {
-        auto* parameter = processor.valueTreeState.getParameter (setting.id);
-        ASSERT_NE (parameter, nullptr) << setting.id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (setting.value));
-    }
-}
-
 void prepare (LirelProcessor& processor, double rate = testRate)
 {
-    processor.setRateAndBufferSizeDetails (rate, preparedBlockSize);
-    processor.prepareToPlay (rate, preparedBlockSize);
+    prepareProcessor (processor, rate, preparedBlockSize);
 }
 
 // Runs `input` through in blocks of `blockSize`, each block processed or bypassed as `bypassed`
@@ -154,7 +138,7 @@ TEST (LimiterProcessor, ABypassedStretchContinuesTheDelayAndLeavesLaterProcessed
     LirelProcessor never, sometimes;
     for (auto* processor : { &never, &sometimes })
     {
-        set (*processor, limiting);
+        setParameters (*processor, limiting);
         prepare (*processor);
     }
     const auto reference = runProcessed (never, input);
@@ -180,7 +164,7 @@ TEST (LimiterProcessor, MonoFeedsItsChannelToBothSidesOfTheEngine)
 
     for (auto* processor : { &mono, &stereo })
     {
-        set (*processor, { { "input", 9.0f }, { "truepeak", 1.0f } });
+        setParameters (*processor, { { "input", 9.0f }, { "truepeak", 1.0f } });
         prepare (*processor);
     }
     EXPECT_TRUE (sameSamples (runProcessed (mono, left), 0, runProcessed (stereo, both), 0, left.getNumSamples()));
@@ -268,7 +252,7 @@ TEST (LimiterProcessor, NeitherPathAllocatesAtAnyRateOrBlockSize)
         {
             SCOPED_TRACE (testing::Message() << rate << " Hz, blocks of " << blockSize);
             LirelProcessor processor;
-            set (processor, { { "input", 12.0f }, { "truepeak", 1.0f } });
+            setParameters (processor, { { "input", 12.0f }, { "truepeak", 1.0f } });
             processor.setRateAndBufferSizeDetails (rate, blockSize);
             processor.prepareToPlay (rate, blockSize);
 
