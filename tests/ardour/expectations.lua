@@ -78,9 +78,10 @@ return {
         name = "Corvane Delay",
         parameters = 11,
         defaults = { { "Feedback", 30 / 95 }, { "Mode", 0 }, { "Drive", 0 }, { "Mix", 0.25 } },
-        set = { { "Mix", 0 },                     -- dry only
-                { "Mode", 1 } },                  -- Ping-pong
-        level = 0,
+        set = { { "Mix", 0.5 },                   -- half dry, half the first repeat
+                { "Time", 0.0624871 },            -- 2 ms, on its step
+                { "Feedback", 0 } },              -- one repeat
+        level = { -1.97, 0 },                     -- a comb: cos (pi f 2 ms) at 397 Hz, a full period at 500 Hz
         latency = 0,
     },
     saturation = {

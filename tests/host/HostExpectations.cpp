@@ -1,6 +1,7 @@
 #include "host/HostExpectations.h"
 
 #include "core/dsp/SampleGuard.h"
+#include "plugins/effects/delay/DelayEngine.h"
 #include "plugins/effects/reverb/ReverbEngine.h"
 #include "plugins/effects/saturation/SaturationEngine.h"
 
@@ -76,20 +77,49 @@ double reverbTail (double sampleRate)
     return std::round (1.94 * sampleRate) / sampleRate;
 }
 
-// The reverb's block-size-invariant engine at its defaults on the same input, bit for bit.
-testing::AssertionResult reverbOutputEqualsEngine (const ProcessedAudio& audio)
+// 375 ms with 30 % feedback, as whole samples at the rate.
+double delayTail (double sampleRate)
+{
+    return std::round (2.5265503 * sampleRate) / sampleRate;
+}
+
+// A block-size-invariant engine, prepared for the output's channels and run over the same input
+// in one go by `run`, must give the output bit for bit.
+template <typename RunEngine>
+testing::AssertionResult outputEqualsEngineRun (const ProcessedAudio& audio, RunEngine&& run)
 {
     const auto channels = audio.output.getNumChannels();
     juce::AudioBuffer<float> expected { channels, audio.input.getNumSamples() };
     for (int channel = 0; channel < channels; ++channel)
         expected.copyFrom (channel, 0, audio.input, channel, 0, audio.input.getNumSamples());
 
-    ReverbEngine engine;
-    engine.prepare (audio.sampleRate, static_cast<std::size_t> (channels));
-    engine.process (expected.getArrayOfWritePointers(), static_cast<std::size_t> (channels),
-                    static_cast<std::size_t> (expected.getNumSamples()));
-
+    run (expected, static_cast<std::size_t> (channels));
     return outputEqualsInput ({ expected, audio.output, audio.sampleRate, 0 });
+}
+
+// The reverb's engine at its defaults.
+testing::AssertionResult reverbOutputEqualsEngine (const ProcessedAudio& audio)
+{
+    return outputEqualsEngineRun (audio, [&] (juce::AudioBuffer<float>& expected, std::size_t channels)
+    {
+        ReverbEngine engine;
+        engine.prepare (audio.sampleRate, channels);
+        engine.process (expected.getArrayOfWritePointers(), channels, static_cast<std::size_t> (expected.getNumSamples()));
+    });
+}
+
+// The delay's engine with the defaults as a block reads them.
+testing::AssertionResult delayOutputEqualsEngine (const ProcessedAudio& audio)
+{
+    return outputEqualsEngineRun (audio, [&] (juce::AudioBuffer<float>& expected, std::size_t channels)
+    {
+        DelaySettings defaults;
+        defaults.feedback = 30.0f * 0.01f;
+        DelayEngine engine;
+        engine.prepare (audio.sampleRate, channels);
+        engine.setParameters (defaults);
+        engine.process (expected.getArrayOfWritePointers(), channels, static_cast<std::size_t> (expected.getNumSamples()));
+    });
 }
 
 std::vector<SteadyCase> noSteadyCases() { return {}; }
@@ -185,7 +215,7 @@ constexpr std::array<HostExpectations, 10> expectations {{
     { PluginKind::limiter,    "CvLi", limiterLatency, noTail, outputIsInputDelayedByLatency, limiterCases },
     { PluginKind::meter,      "CvMe", noLatency, noTail, outputEqualsInput, noSteadyCases },
     { PluginKind::reverb,     "CvRv", noLatency, reverbTail, reverbOutputEqualsEngine, reverbCases },
-    { PluginKind::delay,      "CvDl", noLatency, noTail, outputEqualsInput, noSteadyCases },
+    { PluginKind::delay,      "CvDl", noLatency, delayTail, delayOutputEqualsEngine, noSteadyCases },
     { PluginKind::saturation, "CvSa", saturationLatency, noTail, outputIsDefaultSaturation, noSteadyCases },
     { PluginKind::width,      "CvWd", noLatency, noTail, outputEqualsInput, noSteadyCases },
 }};
