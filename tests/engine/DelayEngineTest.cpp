@@ -3,6 +3,7 @@
 #include "core/dsp/GlidePair.h"
 #include "plugins/effects/delay/DelayEngine.h"
 #include "plugins/effects/delay/DelaySync.h"
+#include "tests/support/StereoSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -23,30 +24,29 @@ constexpr double testRate = 48000.0;
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
-struct StereoBuffer
+std::vector<float>& channelOf (StereoSignal& signal, std::size_t c) { return c == 0 ? signal.left : signal.right; }
+const std::vector<float>& channelOf (const StereoSignal& signal, std::size_t c) { return c == 0 ? signal.left : signal.right; }
+
+void expectSameAudio (const StereoSignal& actual, const StereoSignal& expected)
 {
-    explicit StereoBuffer (std::size_t length) : channels { std::vector<float> (length), std::vector<float> (length) } {}
+    EXPECT_EQ (actual.left, expected.left);
+    EXPECT_EQ (actual.right, expected.right);
+}
 
-    std::array<float*, 2> pointers() { return { channels[0].data(), channels[1].data() }; }
-    std::size_t size() const { return channels[0].size(); }
-
-    std::array<std::vector<float>, 2> channels;
-};
-
-StereoBuffer impulse (std::size_t length)
+StereoSignal impulse (std::size_t length)
 {
-    StereoBuffer buffer (length);
-    buffer.channels[0][0] = buffer.channels[1][0] = 1.0f;
+    StereoSignal buffer (length);
+    buffer.left[0] = buffer.right[0] = 1.0f;
     return buffer;
 }
 
-StereoBuffer noise (std::size_t length, float amplitude, unsigned seed)
+StereoSignal noise (std::size_t length, float amplitude, unsigned seed)
 {
-    StereoBuffer buffer (length);
+    StereoSignal buffer (length);
     std::mt19937 generator (seed);
     std::uniform_real_distribution<float> sample (-amplitude, amplitude);
-    for (auto& channel : buffer.channels)
-        for (auto& x : channel)
+    for (auto* channel : { &buffer.left, &buffer.right })
+        for (auto& x : *channel)
             x = sample (generator);
     return buffer;
 }
@@ -70,20 +70,20 @@ DelayEngine preparedEngine (const DelaySettings& settings, double rate = testRat
     return engine;
 }
 
-void process (DelayEngine& engine, StereoBuffer& buffer, std::size_t numChannels = 2)
+void process (DelayEngine& engine, StereoSignal& buffer, std::size_t numChannels = 2)
 {
     auto pointers = buffer.pointers();
     engine.process (pointers.data(), numChannels, buffer.size());
 }
 
 // Blocks as a host hands them over, the same settings pushed before each.
-void processInBlocks (DelayEngine& engine, StereoBuffer& buffer, const DelaySettings& settings, std::size_t blockSize)
+void processInBlocks (DelayEngine& engine, StereoSignal& buffer, const DelaySettings& settings, std::size_t blockSize)
 {
     for (std::size_t start = 0; start < buffer.size(); start += blockSize)
     {
-        float* channels[] = { buffer.channels[0].data() + start, buffer.channels[1].data() + start };
+        auto channels = buffer.pointers (start);
         engine.setParameters (settings);
-        engine.process (channels, 2, std::min (blockSize, buffer.size() - start));
+        engine.process (channels.data(), 2, std::min (blockSize, buffer.size() - start));
     }
 }
 
@@ -105,10 +105,10 @@ void expectSingleEcho (const std::vector<float>& channel, std::size_t at)
     }
 }
 
-bool allFiniteWithin (const StereoBuffer& buffer, float bound)
+bool allFiniteWithin (const StereoSignal& buffer, float bound)
 {
-    for (const auto& channel : buffer.channels)
-        for (const float x : channel)
+    for (const auto* channel : { &buffer.left, &buffer.right })
+        for (const float x : *channel)
             if (! (std::fabs (x) <= bound))
                 return false;
     return true;
@@ -190,7 +190,7 @@ struct PlainDelay
         return y * feedback.current;
     }
 
-    void process (StereoBuffer& buffer)
+    void process (StereoSignal& buffer)
     {
         for (std::size_t i = 0; i < buffer.size(); ++i)
         {
@@ -206,7 +206,7 @@ struct PlainDelay
                 phase -= 6.2831855f;
             const float v = (std::sin (phase) + 1.0f) * depth * 0.5f;
 
-            const float dryL = buffer.channels[0][i], dryR = buffer.channels[1][i];
+            const float dryL = buffer.left[i], dryR = buffer.right[i];
             const float yL = read (lines[0], left.current + v);
             const float yR = read (lines[1], std::min (right.current + depth - v, static_cast<float> (length - 4)));
             float intoLeft, intoRight;
@@ -224,8 +224,8 @@ struct PlainDelay
             lines[1][writeIndex] = flushed (intoRight);
             writeIndex = (writeIndex + 1) % length;
 
-            buffer.channels[0][i] = dryL + mix.current * (yL - dryL);
-            buffer.channels[1][i] = dryR + mix.current * (yR - dryR);
+            buffer.left[i] = dryL + mix.current * (yL - dryL);
+            buffer.right[i] = dryR + mix.current * (yR - dryR);
         }
     }
 
@@ -263,10 +263,10 @@ TEST (DelayEngine, LinesHoldTwoPointFiveOneSecondsPlusFourSamplesAtTheBoundedRat
 
     DelayEngine unprepared;
     auto signal = noise (512, 1.0f, 4);
-    const auto input = signal.channels;
+    const auto input = signal;
     process (unprepared, signal);
     EXPECT_EQ (unprepared.getLineLength(), 0u);
-    EXPECT_EQ (signal.channels, input);
+    expectSameAudio (signal, input);
 }
 
 TEST (DelayEngine, EchoesLandExactlyOnTheSampleOfTheirTime)
@@ -288,8 +288,8 @@ TEST (DelayEngine, EchoesLandExactlyOnTheSampleOfTheirTime)
         auto engine = preparedEngine (echoOnly (c.timeMs, c.rightRatio), c.rate);
         auto signal = impulse (std::max (c.left, c.right) + 100);
         process (engine, signal);
-        expectSingleEcho (signal.channels[0], c.left);
-        expectSingleEcho (signal.channels[1], c.right);
+        expectSingleEcho (signal.left, c.left);
+        expectSingleEcho (signal.right, c.right);
     }
 }
 
@@ -304,7 +304,7 @@ TEST (DelayEngine, SyncChoicesEchoOnTheirNoteLengthsAtTheHostTempo)
         auto signal = impulse (c.at + 100);
         process (engine, signal);
         SCOPED_TRACE (testing::Message() << "choice " << c.choice);
-        expectSingleEcho (signal.channels[0], c.at);
+        expectSingleEcho (signal.left, c.at);
     }
 
     // At 44.1 kHz "1/8 dotted" and "1/16" fall halfway between samples: the read interpolates.
@@ -313,7 +313,7 @@ TEST (DelayEngine, SyncChoicesEchoOnTheirNoteLengthsAtTheHostTempo)
         auto engine = preparedEngine (echoOnly (delayTimeMs (375.0f, static_cast<float> (choice), 120.0)), 44100.0);
         auto signal = impulse (first + 100);
         process (engine, signal);
-        const auto& left = signal.channels[0];
+        const auto& left = signal.left;
         EXPECT_EQ (left[first], 0.5625f);
         EXPECT_EQ (left[first + 1], 0.5625f);
         EXPECT_EQ (left[first - 1], -0.0625f);
@@ -348,15 +348,15 @@ TEST (DelayEngine, ATimeChangedWhilePlayingGlidesAndLandsExactly)
         auto engine = preparedEngine (echoOnly (375.0f), rate);
         const auto settings = echoOnly (500.0f);
         const auto twoSeconds = static_cast<std::size_t> (2.0 * rate);
-        StereoBuffer silence (twoSeconds);
+        StereoSignal silence (twoSeconds);
         processInBlocks (engine, silence, settings, 512);
 
         const auto echo = static_cast<std::size_t> (0.5 * rate);
         auto signal = impulse (echo + 100);
         processInBlocks (engine, signal, settings, 512);
         SCOPED_TRACE (testing::Message() << rate << " Hz");
-        expectSingleEcho (signal.channels[0], echo);
-        expectSingleEcho (signal.channels[1], echo);
+        expectSingleEcho (signal.left, echo);
+        expectSingleEcho (signal.right, echo);
     }
 }
 
@@ -371,14 +371,14 @@ TEST (DelayEngine, TheFirstRepeatIsTheInputAndEachLaterOnePassesLowCutHighCutDri
 
     constexpr std::size_t echo = 480;
     auto signal = impulse (6 * echo);
-    signal.channels[1][0] = 0.5f;
-    const auto input = signal.channels;
+    signal.right[0] = 0.5f;
+    const auto input = signal;
     process (engine, signal);
 
     for (std::size_t c = 0; c < 2; ++c)
     {
-        const auto& out = signal.channels[c];
-        EXPECT_EQ (out[echo], input[c][0]);
+        const auto& out = channelOf (signal, c);
+        EXPECT_EQ (out[echo], channelOf (input, c)[0]);
 
         // Each read is what the line was written an echo earlier: the dry input plus the path over the reads.
         auto lowCut = landedStage (plainCut (true, 300.0f, 48000.0f));
@@ -387,7 +387,7 @@ TEST (DelayEngine, TheFirstRepeatIsTheInputAndEachLaterOnePassesLowCutHighCutDri
         {
             float fed = highCut.processSample (lowCut.processSample (out[n], 0), 0);
             fed = std::tanh (3.0f * fed) / 3.0f * 0.5f;
-            ASSERT_EQ (out[n + echo], flushed (input[c][n] + fed)) << "channel " << c << ", sample " << n + echo;
+            ASSERT_EQ (out[n + echo], flushed (channelOf (input, c)[n] + fed)) << "channel " << c << ", sample " << n + echo;
         }
     }
 }
@@ -401,11 +401,11 @@ TEST (DelayEngine, PingPongFeedsTheInputLeftAndCrossesEveryRepeat)
     s.pingPong = true;
     auto engine = preparedEngine (s);
 
-    StereoBuffer signal (32000);
-    signal.channels[1][0] = 1.0f;
+    StereoSignal signal (32000);
+    signal.right[0] = 1.0f;
     process (engine, signal);
-    const auto& left = signal.channels[0];
-    const auto& right = signal.channels[1];
+    const auto& left = signal.left;
+    const auto& right = signal.right;
 
     // The right input arrives on the left, as half of the two inputs' sum.
     EXPECT_EQ (nonZeroSamples ({ left.begin(), left.begin() + 16800 }), std::vector<std::size_t> { 4800 });
@@ -439,13 +439,13 @@ TEST (DelayEngine, OnAMonoBusPingPongGivesTheAverageOfBothReads)
     {
         auto monoEngine = preparedEngine (s, testRate, preparedChannels);
         auto mono = impulse (30000);
-        mono.channels[1].assign (mono.size(), 7.0f);
-        float* channels[] = { mono.channels[0].data() };
+        mono.right.assign (mono.size(), 7.0f);
+        float* channels[] = { mono.left.data() };
         monoEngine.process (channels, 1, mono.size());
 
         for (std::size_t i = 0; i < mono.size(); ++i)
-            ASSERT_EQ (mono.channels[0][i], (stereo.channels[0][i] + stereo.channels[1][i]) * 0.5f) << i;
-        EXPECT_EQ (mono.channels[1], std::vector<float> (mono.size(), 7.0f));
+            ASSERT_EQ (mono.left[i], (stereo.left[i] + stereo.right[i]) * 0.5f) << i;
+        EXPECT_EQ (mono.right, std::vector<float> (mono.size(), 7.0f));
     }
 }
 
@@ -456,9 +456,9 @@ TEST (DelayEngine, WobbleSwingsTheTwoReadsOppositeWaysByUpToTwoMillisecondsAtPoi
     auto engine = preparedEngine (s);
 
     constexpr std::size_t spacing = 1200;
-    StereoBuffer signal (100000);
+    StereoSignal signal (100000);
     for (std::size_t c = 0; c < signal.size(); c += spacing)
-        signal.channels[0][c] = signal.channels[1][c] = 1.0f;
+        signal.left[c] = signal.right[c] = 1.0f;
     process (engine, signal);
 
     // The wobble's phase as the engine accumulates it, one step before each frame's reads.
@@ -487,8 +487,8 @@ TEST (DelayEngine, WobbleSwingsTheTwoReadsOppositeWaysByUpToTwoMillisecondsAtPoi
     double shortest = 1e9, longest = 0.0;
     for (std::size_t click = 0; click + spacing < signal.size(); click += spacing)
     {
-        const double left = delayOf (signal.channels[0], click);
-        const double right = delayOf (signal.channels[1], click);
+        const double left = delayOf (signal.left, click);
+        const double right = delayOf (signal.right, click);
         const auto at = [click] (double delay) { return click + static_cast<std::size_t> (std::lround (delay)); };
         EXPECT_NEAR (left, 480.0 + offset[at (left)], 0.05) << "click " << click;
         EXPECT_NEAR (right, 480.0 + 96.0 - offset[at (right)], 0.05) << "click " << click;
@@ -514,24 +514,24 @@ TEST (DelayEngine, MixZeroGivesTheGuardedInputWhateverTheOtherSettings)
     const float hostile[] = { notANumber, infinity, -infinity, 3.4e38f, -3.4e38f, 1e-30f };
     const float guarded[] = { 0.0f, 0.0f, 0.0f, 1e6f, -1e6f, 1e-30f };
     for (std::size_t k = 0; k < std::size (hostile); ++k)
-        signal.channels[k % 2][100 + 50 * k] = hostile[k];
-    auto expected = signal.channels;
+        channelOf (signal, k % 2)[100 + 50 * k] = hostile[k];
+    auto expected = signal;
     for (std::size_t k = 0; k < std::size (hostile); ++k)
-        expected[k % 2][100 + 50 * k] = guarded[k];
+        channelOf (expected, k % 2)[100 + 50 * k] = guarded[k];
 
     process (engine, signal);
-    EXPECT_EQ (signal.channels, expected);
+    expectSameAudio (signal, expected);
 }
 
 TEST (DelayEngine, ValuesBelowTheFlushThresholdNeverEnterALine)
 {
     auto engine = preparedEngine (echoOnly (1.0f));
-    StereoBuffer signal (300);
-    signal.channels[0][0] = 9e-21f;
-    signal.channels[0][100] = 2e-20f;
+    StereoSignal signal (300);
+    signal.left[0] = 9e-21f;
+    signal.left[100] = 2e-20f;
     process (engine, signal);
-    EXPECT_EQ (nonZeroSamples (signal.channels[0]), std::vector<std::size_t> { 148 });
-    EXPECT_EQ (signal.channels[0][148], 2e-20f);
+    EXPECT_EQ (nonZeroSamples (signal.left), std::vector<std::size_t> { 148 });
+    EXPECT_EQ (signal.left[148], 2e-20f);
 }
 
 TEST (DelayEngine, TheRightReadStaysInsideTheLineAtTheLongestRightTimeWithTheWobbleOn)
@@ -546,13 +546,13 @@ TEST (DelayEngine, TheRightReadStaysInsideTheLineAtTheLongestRightTimeWithTheWob
     auto signal = noise (8 * 48000, 1.0f, 6);
     processInBlocks (engine, signal, s, 512);
     EXPECT_TRUE (allFiniteWithin (signal, 10.0f));
-    EXPECT_NE (signal.channels[1].back(), 0.0f);
+    EXPECT_NE (signal.right.back(), 0.0f);
 
     // Where the wobble would take the right read past the line, it stays at the line's longest read.
     auto clickEngine = preparedEngine ([] { auto e = echoOnly (2000.0f, 2.0f); e.wobble = 1.0f; return e; }());
     auto click = impulse (121000);
     process (clickEngine, click);
-    expectSingleEcho (click.channels[1], 120480);
+    expectSingleEcho (click.right, 120480);
 }
 
 TEST (DelayEngine, HugeInputUnderHighFeedbackLeavesTheOutputFiniteAndBounded)
@@ -566,8 +566,8 @@ TEST (DelayEngine, HugeInputUnderHighFeedbackLeavesTheOutputFiniteAndBounded)
     auto signal = noise (48000, 1.0f, 7);
     for (std::size_t i = 1000; i < 1200; ++i)
     {
-        signal.channels[0][i] = i % 2 == 0 ? 1e38f : -3.4e38f;
-        signal.channels[1][i] = i % 3 == 0 ? notANumber : 3.4e38f;
+        signal.left[i] = i % 2 == 0 ? 1e38f : -3.4e38f;
+        signal.right[i] = i % 3 == 0 ? notANumber : 3.4e38f;
     }
     process (engine, signal);
     // Guarded to 1e6, a loop of gain below 0.9 cannot reach ten times that.
@@ -581,16 +581,16 @@ TEST (DelayEngine, NonFiniteSettingsTakeTheirFallbacks)
     auto engine = preparedEngine (s);
     auto signal = impulse (200);
     process (engine, signal);
-    expectSingleEcho (signal.channels[0], 48);
-    expectSingleEcho (signal.channels[1], 24);
+    expectSingleEcho (signal.left, 48);
+    expectSingleEcho (signal.right, 24);
 
     // A non-finite mix counts as dry.
     s.mix = notANumber;
     auto dryEngine = preparedEngine (s);
     auto dry = noise (512, 1.0f, 8);
-    const auto input = dry.channels;
+    const auto input = dry;
     process (dryEngine, dry);
-    EXPECT_EQ (dry.channels, input);
+    expectSameAudio (dry, input);
 }
 
 TEST (DelayEngine, ASecondPrepareStartsAgainFromSilentLinesAndLandedGlides)
@@ -620,7 +620,7 @@ TEST (DelayEngine, ASecondPrepareStartsAgainFromSilentLinesAndLandedGlides)
     auto fresh = preparedEngine (changed);
     auto expected = noise (16384, 0.5f, 9);
     processInBlocks (fresh, expected, changed, 512);
-    EXPECT_EQ (again.channels, expected.channels);
+    expectSameAudio (again, expected);
 }
 
 TEST (DelayEngine, MatchesAPlainRenderingBitForBitThroughChangingSettings)
@@ -655,15 +655,18 @@ TEST (DelayEngine, MatchesAPlainRenderingBitForBitThroughChangingSettings)
         processInBlocks (engine, engineSignal, stages[stage], 256);
         for (std::size_t start = 0; start < plainSignal.size(); start += 256)
         {
-            StereoBuffer block (256);
+            StereoSignal block (256);
             for (std::size_t c = 0; c < 2; ++c)
-                std::copy_n (plainSignal.channels[c].begin() + static_cast<std::ptrdiff_t> (start), 256, block.channels[c].begin());
+                std::copy_n (channelOf (plainSignal, c).begin() + static_cast<std::ptrdiff_t> (start), 256, channelOf (block, c).begin());
             plain.setParameters (stages[stage]);
             plain.process (block);
             for (std::size_t c = 0; c < 2; ++c)
-                std::copy_n (block.channels[c].begin(), 256, plainSignal.channels[c].begin() + static_cast<std::ptrdiff_t> (start));
+                std::copy_n (channelOf (block, c).begin(), 256, channelOf (plainSignal, c).begin() + static_cast<std::ptrdiff_t> (start));
         }
-        ASSERT_EQ (engineSignal.channels, plainSignal.channels) << "stage " << stage;
+        SCOPED_TRACE (testing::Message() << "stage " << stage);
+        expectSameAudio (engineSignal, plainSignal);
+        if (HasFailure())
+            return;
     }
 }
 

@@ -1,37 +1,15 @@
 #pragma once
 
 #include "plugins/effects/delay/DelayEngine.h"
+#include "tests/engine/conformance/AudioOnlyEngineAdapter.h"
 
-#include <array>
-#include <cstddef>
-
-// The delay repeating through driven, filtered ping-pong feedback with the wobble on, gliding there
-// from its defaults.
-struct DelayEngineAdapter
+// The delay repeating through driven, filtered ping-pong feedback with the wobble on.
+struct DelayEngineAdapter : AudioOnlyEngineAdapter<DelayEngine, DelayEngineAdapter>
 {
     static constexpr const char* name = "DelayEngine";
     // The drive holds every repeat below a third of full scale, and 40 % feedback every 40 ms takes
     // that below a hundredth of the signal within half a second.
     static constexpr double memorySeconds = 1.0;
-    static constexpr bool changesAudio = true;
-    static constexpr bool takesFewerChannelsThanPrepared = true;
-
-    using Readout = std::array<float, 0>;
-    static constexpr std::size_t recoveringReadouts = 0;
-
-    void prepare (double sampleRate, std::size_t numChannels)
-    {
-        engine.prepare (sampleRate, numChannels);
-        engine.setParameters (busySettings());
-    }
-
-    void process (float* const* channels, std::size_t numChannels, std::size_t numSamples)
-        noexcept (noexcept (engine.process (channels, 2, 0)))
-    {
-        engine.process (channels, numChannels, numSamples);
-    }
-
-    Readout readout() const noexcept { return {}; }
 
     static DelaySettings busySettings() noexcept
     {
@@ -47,6 +25,4 @@ struct DelayEngineAdapter
         s.pingPong = true;
         return s;
     }
-
-    DelayEngine engine;
 };
