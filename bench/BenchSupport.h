@@ -122,3 +122,28 @@ void timeAlongsideReference (benchmark::State& state, BlockFeeder& feeder, Proce
     const auto frames = static_cast<double> (state.iterations()) * static_cast<double> (blocksPerIteration * blockSize);
     setFrameCounters (state, frames, kernelTotal, nanoseconds (referenceTotal) / frames, benchSampleRate);
 }
+
+// The processor's block for an engine that is prepared with a rate and a channel count and takes a
+// settings snapshot: the unchanged snapshot (it returns at once), then the audio. The engine first
+// runs in for settleSeconds, past its glides and with its memory filled as in a running session,
+// then is timed against the one-section reference. Register the benchmark with UseManualTime().
+template <typename Engine, typename Settings>
+void timeSnapshotEngine (benchmark::State& state, const Settings& settings, float rightFrequency, double settleSeconds)
+{
+    constexpr std::size_t sourceBlocks = 64;
+
+    Engine engine;
+    engine.setParameters (settings);
+    engine.prepare (benchSampleRate, 2);
+    const auto processBlock = [&] (float* const* channels, std::size_t numSamples)
+    {
+        engine.setParameters (settings);
+        engine.process (channels, 2, numSamples);
+    };
+
+    const auto blockSize = static_cast<std::size_t> (state.range (0));
+    BlockFeeder feeder (programMaterial (blockSize * sourceBlocks, rightFrequency), blockSize);
+    feeder.run (static_cast<std::size_t> (settleSeconds * benchSampleRate) / blockSize, processBlock);
+
+    timeAlongsideReference<1> (state, feeder, processBlock);
+}

@@ -3,11 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstddef>
-
 namespace
 {
-constexpr std::size_t sourceBlocks = 64;
 constexpr float rightFrequency = 0.131f;
 
 // A threshold low enough that the swelling material keeps the cut, and so the redesigns, moving.
@@ -24,24 +21,9 @@ DeEsserSettings busySettings (bool relative, bool highShelf)
     return s;
 }
 
-// The processor's block: an unchanged snapshot, then the audio, timed against the one-biquad reference.
 void runEngine (benchmark::State& state, bool relative, bool highShelf)
 {
-    const auto settings = busySettings (relative, highShelf);
-    DeEsserEngine engine;
-    engine.setParameters (settings);
-    engine.prepare (benchSampleRate, 2);
-    const auto processBlock = [&] (float* const* channels, std::size_t n)
-    {
-        engine.setParameters (settings);
-        engine.process (channels, 2, n);
-    };
-
-    const auto blockSize = static_cast<std::size_t> (state.range (0));
-    BlockFeeder feeder (programMaterial (blockSize * sourceBlocks, rightFrequency), blockSize);
-    feeder.run (static_cast<std::size_t> (benchSampleRate) / blockSize, processBlock);
-
-    timeAlongsideReference<1> (state, feeder, processBlock);
+    timeSnapshotEngine<DeEsserEngine> (state, busySettings (relative, highShelf), rightFrequency, 1.0);
 }
 
 void BM_DeEsserBellAbsolute (benchmark::State& state)

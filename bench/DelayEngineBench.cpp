@@ -3,11 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstddef>
-
 namespace
 {
-constexpr std::size_t sourceBlocks = 64;
 constexpr float rightFrequency = 0.093f;
 
 DelaySettings wobbling()
@@ -24,26 +21,10 @@ DelaySettings driven()
     return s;
 }
 
-// The processor's block: an unchanged snapshot (it returns at once), then the audio, timed against
-// the one-section reference.
+// Three seconds of running in fill the lines with repeats.
 void runEngine (benchmark::State& state, const DelaySettings& settings)
 {
-    DelayEngine engine;
-    engine.setParameters (settings);
-    engine.prepare (benchSampleRate, 2);
-    const auto processBlock = [&] (float* const* channels, std::size_t n)
-    {
-        engine.setParameters (settings);
-        engine.process (channels, 2, n);
-    };
-
-    const auto blockSize = static_cast<std::size_t> (state.range (0));
-    BlockFeeder feeder (programMaterial (blockSize * sourceBlocks, rightFrequency), blockSize);
-
-    // Lines full of repeats, as in a running session.
-    feeder.run (static_cast<std::size_t> (3.0 * benchSampleRate) / blockSize, processBlock);
-
-    timeAlongsideReference<1> (state, feeder, processBlock);
+    timeSnapshotEngine<DelayEngine> (state, settings, rightFrequency, 3.0);
 }
 
 void BM_DelayEngineDefaults (benchmark::State& state)
