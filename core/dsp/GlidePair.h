@@ -33,4 +33,11 @@ struct GlidePair
     }
 
     bool hasLanded() const noexcept { return current == target; }
+
+    // A landed pair stays where it is without the cost of a step.
+    void advanceUnlessLanded (float step) noexcept
+    {
+        if (! hasLanded())
+            advance (step);
+    }
 };

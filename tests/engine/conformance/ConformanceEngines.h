@@ -19,9 +19,10 @@
 #include "tests/engine/conformance/LoudnessMeterAdapter.h"
 #include "tests/engine/conformance/ReverbEngineAdapter.h"
 #include "tests/engine/conformance/SaturationEngineAdapter.h"
+#include "tests/engine/conformance/WidthEngineAdapter.h"
 
 #include <gtest/gtest.h>
 
 using ConformanceEngines = ::testing::Types<EQEngineAdapter, CompressorEngineAdapter, GateEngineAdapter, DeEsserEngineAdapter,
                                             LimiterEngineAdapter, LoudnessMeterAdapter, SaturationEngineAdapter,
-                                            ReverbEngineAdapter, DelayEngineAdapter>;
+                                            ReverbEngineAdapter, DelayEngineAdapter, WidthEngineAdapter>;
