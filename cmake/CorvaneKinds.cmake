@@ -12,7 +12,7 @@ set(CORVANE_KIND_meter      6  "Corvane Meter"      CvMe ENGINE       plugins/me
 set(CORVANE_KIND_reverb     7  "Corvane Reverb"     CvRv ENGINE       plugins/effects/reverb/ReverbBuild.h)
 set(CORVANE_KIND_delay      8  "Corvane Delay"      CvDl ENGINE       plugins/effects/delay/DelayBuild.h)
 set(CORVANE_KIND_saturation 9  "Corvane Saturation" CvSa ENGINE       plugins/effects/saturation/SaturationBuild.h)
-set(CORVANE_KIND_width      10 "Corvane Width"      CvWd PASS_THROUGH core/PassThroughBuild.h)
+set(CORVANE_KIND_width      10 "Corvane Width"      CvWd ENGINE       plugins/effects/width/WidthBuild.h)
 
 # Processor and editor code shared by every build; compiled once per kind.
 set_property(GLOBAL PROPERTY CORVANE_COMMON_KIND_SOURCES)

@@ -1,94 +1,22 @@
 #include "core/LirelProcessor.h"
 #include "plugins/effects/reverb/ReverbParameters.h"
 #include "support/AllocationCounter.h"
-#include "support/ProcessorParameters.h"
+#include "support/DrivenProcessor.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <memory>
 #include <vector>
 
 namespace
 {
 using ChannelSet = juce::AudioChannelSet;
 
-constexpr double testRate = 48000.0;
-constexpr int blockSize = 512;
+constexpr int blockSize = drivenBlockSize;
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 
-// A reverb processor in a given layout, driven block by block as a host drives it.
-class Reverb
-{
-public:
-    explicit Reverb (ChannelSet main = ChannelSet::stereo()) : processor (std::make_unique<LirelProcessor>())
-    {
-        auto layout = processor->getBusesLayout();
-        layout.getChannelSet (true, 0) = main;
-        layout.getChannelSet (false, 0) = main;
-        layoutApplied = processor->setBusesLayout (layout);
-    }
-
-    void prepare (double rate = testRate)
-    {
-        processor->setRateAndBufferSizeDetails (rate, blockSize);
-        processor->prepareToPlay (rate, blockSize);
-    }
-
-    void set (const std::vector<Setting>& values) { setParameters (*processor, values); }
-
-    void storeRaw (ReverbParameter parameter, float value)
-    {
-        processor->rawParameterValues[static_cast<std::size_t> (parameter)]->store (value);
-    }
-
-    int channels() const { return processor->getMainBusNumOutputChannels(); }
-
-    // Noise through the processor in host-sized blocks.
-    juce::AudioBuffer<float> process (const juce::AudioBuffer<float>& input)
-    {
-        auto audio = input;
-        juce::MidiBuffer midi;
-        for (int start = 0; start < audio.getNumSamples(); start += blockSize)
-        {
-            const auto n = std::min (blockSize, audio.getNumSamples() - start);
-            juce::AudioBuffer<float> block { audio.getArrayOfWritePointers(), audio.getNumChannels(), start, n };
-            processor->processBlock (block, midi);
-        }
-        return audio;
-    }
-
-    std::unique_ptr<LirelProcessor> processor;
-    bool layoutApplied = false;
-};
-
-// The engine on its own, given the same snapshot for every block.
-juce::AudioBuffer<float> engineOutput (const ReverbSettings& settings, const juce::AudioBuffer<float>& input)
-{
-    ReverbEngine engine;
-    engine.prepare (testRate, static_cast<std::size_t> (input.getNumChannels()));
-    auto audio = input;
-    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
-    {
-        const auto n = std::min (blockSize, audio.getNumSamples() - start);
-        juce::AudioBuffer<float> block { audio.getArrayOfWritePointers(), audio.getNumChannels(), start, n };
-        engine.setParameters (settings);
-        engine.process (block.getArrayOfWritePointers(), static_cast<std::size_t> (block.getNumChannels()), static_cast<std::size_t> (n));
-    }
-    return audio;
-}
-
-bool bitEqual (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (a.getSample (c, i) != b.getSample (c, i))
-                return false;
-    return true;
-}
+using Reverb = DrivenProcessor;
 } // namespace
 
 TEST (ReverbProcessor, ProcessesItsParametersAsTheEngineDoesInEitherLayout)
