@@ -99,7 +99,7 @@ return {
         defaults = { { "Width", 0.5 }, { "Doubler", 0 }, { "Output", 0.5 }, { "Mono below (0 = off)", 0 } },
         set = { { "Output", 0.375 },              -- -6 dB
                 { "Doubler delay", 0.5 } },       -- 22.5 ms, doubler off
-        level = 0,
+        level = -6,                               -- the output gain alone: at width 100 % each side comes back as it went in
         latency = 0,
     },
 }

@@ -122,6 +122,29 @@ testing::AssertionResult delayOutputEqualsEngine (const ProcessedAudio& audio)
     });
 }
 
+// The width at its defaults is the mid/side sum at side gain 1 and unity output: within an ulp of
+// the input, and on one channel the input itself.
+testing::AssertionResult outputIsDefaultWidth (const ProcessedAudio& audio)
+{
+    const auto channels = audio.output.getNumChannels();
+    if (channels < 1 || channels > 2 || audio.input.getNumChannels() < channels)
+        return outputEqualsInput (audio);
+
+    juce::AudioBuffer<float> expected (channels, audio.input.getNumSamples());
+    for (int i = 0; i < expected.getNumSamples(); ++i)
+    {
+        const float left = audio.input.getSample (0, i);
+        const float right = audio.input.getSample (channels - 1, i);
+        const float mid = (right + left) * 0.5f;
+        const float side = (left - right) * 0.5f;
+        expected.setSample (0, i, mid + side);
+        if (channels == 2)
+            expected.setSample (1, i, mid - side);
+    }
+
+    return outputEqualsInput ({ expected, audio.output, audio.sampleRate, 0 });
+}
+
 std::vector<SteadyCase> noSteadyCases() { return {}; }
 
 // The default ratio of 1 passes noise through; these set a real curve. 0.01 dB leaves room for
@@ -207,6 +230,16 @@ std::vector<SteadyCase> deEsserCases()
     };
 }
 
+// The squares are the same on both channels: all mid, which width and the side filter leave alone.
+std::vector<SteadyCase> widthCases()
+{
+    return {
+        { "output -6 dB", { { "out", -6.0f } }, false, -12.0f, 0.0f, -6.0f, 0.01f },
+        { "width 0 with mono below 200 Hz at +12 dB", { { "width", 0.0f }, { "mono", 200.0f }, { "out", 12.0f } },
+          false, -18.0f, 0.0f, 12.0f, 0.01f },
+    };
+}
+
 constexpr std::array<HostExpectations, 10> expectations {{
     { PluginKind::eq,         "CvEq", noLatency, noTail, outputEqualsInputWithinRounding, noSteadyCases },
     { PluginKind::compressor, "CvCo", noLatency, noTail, outputEqualsInput, compressorCases },
@@ -217,7 +250,7 @@ constexpr std::array<HostExpectations, 10> expectations {{
     { PluginKind::reverb,     "CvRv", noLatency, reverbTail, reverbOutputEqualsEngine, reverbCases },
     { PluginKind::delay,      "CvDl", noLatency, delayTail, delayOutputEqualsEngine, noSteadyCases },
     { PluginKind::saturation, "CvSa", saturationLatency, noTail, outputIsDefaultSaturation, noSteadyCases },
-    { PluginKind::width,      "CvWd", noLatency, noTail, outputEqualsInput, noSteadyCases },
+    { PluginKind::width,      "CvWd", noLatency, noTail, outputIsDefaultWidth, widthCases },
 }};
 } // namespace
 
