@@ -3,34 +3,31 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstddef>
-
 namespace
 {
-constexpr std::size_t sourceBlocks = 64;
-constexpr float musicRightFrequency = 0.043f;
+constexpr float rightFrequency = 0.043f;
 
-// Widened, with the low end kept mono; the second argument sets the doubler on or off, which runs
-// either way. The settings go in before every block, as the processor sends them.
-void BM_WidthEngine (benchmark::State& state)
+// Widened, with the low end kept mono; the doubler runs whether its gain is 0 or not.
+WidthSettings widened (float doubler)
 {
-    const auto blockSize = static_cast<std::size_t> (state.range (0));
-    BlockFeeder feeder (programMaterial (blockSize * sourceBlocks, musicRightFrequency), blockSize);
+    WidthSettings s;
+    s.width = 1.5f;
+    s.doubler = doubler;
+    s.monoBelowHz = 120.0f;
+    return s;
+}
 
-    WidthSettings settings;
-    settings.width = 1.5f;
-    settings.doubler = state.range (1) != 0 ? 0.5f : 0.0f;
-    settings.monoBelowHz = 120.0f;
+// A tenth of a second of running in fills the doubler's lines.
+void BM_WidthEngineDoublerOff (benchmark::State& state)
+{
+    timeSnapshotEngine<WidthEngine> (state, widened (0.0f), rightFrequency, 0.1);
+}
 
-    WidthEngine engine;
-    engine.prepare (benchSampleRate, 2);
-
-    timeAlongsideReference<1> (state, feeder, [&] (float* const* channels, std::size_t numSamples)
-    {
-        engine.setParameters (settings);
-        engine.process (channels, 2, numSamples);
-    });
+void BM_WidthEngineDoublerOn (benchmark::State& state)
+{
+    timeSnapshotEngine<WidthEngine> (state, widened (0.5f), rightFrequency, 0.1);
 }
 } // namespace
 
-BENCHMARK (BM_WidthEngine)->ArgNames ({ "block", "doubler" })->ArgsProduct ({ { 64, 512 }, { 0, 1 } })->UseManualTime();
+BENCHMARK (BM_WidthEngineDoublerOff)->Arg (64)->Arg (512)->UseManualTime();
+BENCHMARK (BM_WidthEngineDoublerOn)->Arg (64)->Arg (512)->UseManualTime();

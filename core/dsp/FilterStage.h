@@ -143,3 +143,11 @@ struct FilterStage
 
     void clearState() noexcept { state = {}; }
 };
+
+// One glide step for a stage its owner marks as gliding; the mark clears once the stage has
+// landed, after which further steps would not change it.
+inline void glideUnlessLanded (FilterStage& filter, bool& gliding) noexcept
+{
+    if (gliding)
+        gliding = filter.glideAndLand();
+}

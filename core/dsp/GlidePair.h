@@ -33,11 +33,11 @@ struct GlidePair
     }
 
     bool hasLanded() const noexcept { return current == target; }
-
-    // A landed pair stays where it is without the cost of a step.
-    void advanceUnlessLanded (float step) noexcept
-    {
-        if (! hasLanded())
-            advance (step);
-    }
 };
+
+// A landed pair stays where it is without the cost of a step.
+inline void glideUnlessLanded (GlidePair& pair, float step) noexcept
+{
+    if (! pair.hasLanded())
+        pair.advance (step);
+}

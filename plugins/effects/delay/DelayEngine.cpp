@@ -26,18 +26,6 @@ float flushed (float x) noexcept
     return std::fabs (x) < 1e-20f ? 0.0f : x;
 }
 
-void glideUnlessLanded (GlidePair& pair, float step) noexcept
-{
-    if (! pair.hasLanded())
-        pair.advance (step);
-}
-
-void glideUnlessLanded (FilterStage& filter, bool& gliding) noexcept
-{
-    if (gliding)
-        gliding = filter.glideAndLand();
-}
-
 // Four-point Catmull-Rom between the samples around a delay of 1 .. length - 4 samples, read before
 // the frame's write. The position then lies below two line lengths, so each tap wraps at most once.
 inline float readLine (const float* line, std::size_t length, std::size_t writeIndex, float delaySamples) noexcept

@@ -36,7 +36,8 @@ float advancedPhase (float phase, float increment) noexcept
 inline float readVoice (const float* line, std::size_t length, std::size_t writeIndex, float delaySamples) noexcept
 {
     const float position = static_cast<float> (writeIndex) - delaySamples + static_cast<float> (length);
-    const auto whole = static_cast<std::size_t> (position);
+    // Never negative: the signed conversion is the cheap one.
+    const auto whole = static_cast<std::size_t> (static_cast<std::int64_t> (position));
     const float fraction = position - static_cast<float> (whole);
     const auto first = whole < length ? whole : whole - length;
     const auto second = first + 1 < length ? first + 1 : first + 1 - length;
@@ -146,15 +147,13 @@ void WidthEngine::processFrames (float* const* io, std::size_t numSamples) noexc
     auto r = running;
     for (std::size_t i = 0; i < numSamples; ++i)
     {
-        r.widthAmount.advanceUnlessLanded (step);
-        r.doublerGain.advanceUnlessLanded (step);
-        r.outputGain.advanceUnlessLanded (step);
-        r.doublerDelay.advanceUnlessLanded (step);
-        r.detuneDepth.advanceUnlessLanded (step);
-        if (r.sideFilterGliding)
-            r.sideFilterGliding = r.sideFilter.glideAndLand();
-        if (r.preFilterGliding)
-            r.preFilterGliding = r.preFilter.glideAndLand();
+        glideUnlessLanded (r.widthAmount, step);
+        glideUnlessLanded (r.doublerGain, step);
+        glideUnlessLanded (r.outputGain, step);
+        glideUnlessLanded (r.doublerDelay, step);
+        glideUnlessLanded (r.detuneDepth, step);
+        glideUnlessLanded (r.sideFilter, r.sideFilterGliding);
+        glideUnlessLanded (r.preFilter, r.preFilterGliding);
 
         const float dryLeft = guardSample (left[i]);
         const float dryRight = stereo ? guardSample (right[i]) : dryLeft;
