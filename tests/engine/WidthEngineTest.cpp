@@ -37,16 +37,17 @@ WidthEngine preparedEngine (const WidthSettings& settings, double rate = testRat
     return engine;
 }
 
-// In place from sample `from` on, the settings sent before every block as the processor sends them.
+// In place over samples [from, to), the settings sent before every block as the processor sends them.
 void run (WidthEngine& engine, StereoSignal& signal, const WidthSettings& settings, std::size_t numChannels = 2,
-          std::size_t from = 0)
+          std::size_t from = 0, std::size_t to = std::numeric_limits<std::size_t>::max())
 {
     constexpr std::size_t blockSize = 512;
-    for (std::size_t start = from; start < signal.size(); start += blockSize)
+    const auto end = std::min (to, signal.size());
+    for (std::size_t start = from; start < end; start += blockSize)
     {
         engine.setParameters (settings);
         auto channels = signal.pointers (start);
-        engine.process (channels.data(), numChannels, std::min (blockSize, signal.size() - start));
+        engine.process (channels.data(), numChannels, std::min (blockSize, end - start));
     }
 }
 
@@ -54,11 +55,7 @@ void run (WidthEngine& engine, StereoSignal& signal, const WidthSettings& settin
 void runSwitching (WidthEngine& engine, StereoSignal& signal, const WidthSettings& before, const WidthSettings& after,
                    std::size_t switchAt)
 {
-    StereoSignal lead (std::vector<float> (signal.left.begin(), signal.left.begin() + static_cast<std::ptrdiff_t> (switchAt)),
-                       std::vector<float> (signal.right.begin(), signal.right.begin() + static_cast<std::ptrdiff_t> (switchAt)));
-    run (engine, lead, before);
-    std::copy (lead.left.begin(), lead.left.end(), signal.left.begin());
-    std::copy (lead.right.begin(), lead.right.end(), signal.right.begin());
+    run (engine, signal, before, 2, 0, switchAt);
     run (engine, signal, after, 2, switchAt);
 }
 
