@@ -26,7 +26,7 @@ struct LayoutCase
 };
 } // namespace
 
-TEST (BusLayouts, eachCheckAcceptsExactlyTheLayoutsItShould)
+TEST (BusLayouts, EachCheckAcceptsExactlyTheLayoutsItShould)
 {
     const LayoutCase cases[] = {
         { "mono in, mono out", makeLayout ({ Set::mono() }, { Set::mono() }), true, true },

@@ -39,7 +39,7 @@ public:
 };
 } // namespace
 
-TEST (ParameterSkew, hertzRangesAboveOneKilohertzPutTheGeometricMeanAtMidTravel)
+TEST (ParameterSkew, HertzRangesAboveOneKilohertzPutTheGeometricMeanAtMidTravel)
 {
     const SkewCase cases[] = {
         { "Hz", 30.0f, 18000.0f, 0.21403f, 734.85f },
@@ -64,7 +64,7 @@ TEST (ParameterSkew, hertzRangesAboveOneKilohertzPutTheGeometricMeanAtMidTravel)
     }
 }
 
-TEST (ParameterSkew, centredSkewPutsTheGivenCentreAtMidTravel)
+TEST (ParameterSkew, CentredSkewPutsTheGivenCentreAtMidTravel)
 {
     const auto skew = centredSkew (0.2f, 10.0f, 1.5f);
     EXPECT_NEAR (skew, 0.34314f, 5e-5f);
@@ -74,7 +74,7 @@ TEST (ParameterSkew, centredSkewPutsTheGivenCentreAtMidTravel)
     EXPECT_NEAR (centredSkew (1.0f, 2000.0f, 300.0f), 0.3648f, 5e-5f);
 }
 
-TEST (ParameterHelpers, everyParameterCarriesVersionOneItsUnitAndItsRange)
+TEST (ParameterHelpers, EveryParameterCarriesVersionOneItsUnitAndItsRange)
 {
     ParameterLayout layout;
     addFloatParameter (layout, "freq", "Frequency", 30.0f, 18000.0f, 1.0f, 300.0f, "Hz");

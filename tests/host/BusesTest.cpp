@@ -32,7 +32,7 @@ struct LayoutRestorer
 };
 } // namespace
 
-TEST (HostedModule, declaresStereoInputAndOutputAndADisabledSidechainWhereItHasOne)
+TEST (HostedModule, DeclaresStereoInputAndOutputAndADisabledSidechainWhereItHasOne)
 {
     const auto& plugin = sharedPlugin();
     const auto hasSidechain = kindInfo (moduleKind()).hasSidechain;
@@ -58,7 +58,7 @@ TEST (HostedModule, declaresStereoInputAndOutputAndADisabledSidechainWhereItHasO
     }
 }
 
-TEST (HostedModule, runsInMonoOrStereoButNotMonoIntoStereo)
+TEST (HostedModule, RunsInMonoOrStereoButNotMonoIntoStereo)
 {
     auto& plugin = sharedPlugin();
     plugin.releaseResources();
@@ -78,7 +78,7 @@ TEST (HostedModule, runsInMonoOrStereoButNotMonoIntoStereo)
     EXPECT_EQ (plugin.getBusesLayout(), before);
 }
 
-TEST (HostedModule, letsTheHostSwitchOnAMonoOrStereoSidechainWhereItHasOne)
+TEST (HostedModule, LetsTheHostSwitchOnAMonoOrStereoSidechainWhereItHasOne)
 {
     if (! kindInfo (moduleKind()).hasSidechain)
         GTEST_SKIP() << "this module has no sidechain";

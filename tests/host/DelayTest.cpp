@@ -44,7 +44,7 @@ int echoSample (juce::AudioPluginInstance& plugin)
 }
 } // namespace
 
-TEST (HostedDelay, followsTheTempoOfTheHostsPlayHeadAndFallsBackToTheFreeTime)
+TEST (HostedDelay, FollowsTheTempoOfTheHostsPlayHeadAndFallsBackToTheFreeTime)
 {
     if (moduleKind() != PluginKind::delay)
         GTEST_SKIP() << "only the delay follows the host's tempo";
@@ -73,7 +73,7 @@ TEST (HostedDelay, followsTheTempoOfTheHostsPlayHeadAndFallsBackToTheFreeTime)
     EXPECT_EQ (echoSample (plugin), 18000);
 }
 
-TEST (HostedDelay, reportsTheTailOfParametersSetThroughTheHostWithoutReactivation)
+TEST (HostedDelay, ReportsTheTailOfParametersSetThroughTheHostWithoutReactivation)
 {
     if (moduleKind() != PluginKind::delay)
         GTEST_SKIP() << "only the delay's tail follows its echo time and feedback";

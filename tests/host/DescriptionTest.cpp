@@ -74,7 +74,7 @@ juce::StringArray programNamesFromUnitInfo (juce::AudioPluginInstance& plugin)
 }
 } // namespace
 
-TEST (HostedModule, describesItselfByNameVendorVersionCategoryAndClassId)
+TEST (HostedModule, DescribesItselfByNameVendorVersionCategoryAndClassId)
 {
     const auto& description = moduleDescription();
     const auto& info = kindInfo (moduleKind());
@@ -90,7 +90,7 @@ TEST (HostedModule, describesItselfByNameVendorVersionCategoryAndClassId)
     EXPECT_EQ (sharedPlugin().getName(), toString (info.name));
 }
 
-TEST (HostedModule, takesNoMidiAndOffersOneProgramNamedDefault)
+TEST (HostedModule, TakesNoMidiAndOffersOneProgramNamedDefault)
 {
     auto& plugin = sharedPlugin();
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST (HostedModule, opensItsEditorAgainAfterTheHostClosedIt)
+TEST (HostedModule, OpensItsEditorAgainAfterTheHostClosedIt)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "editors need an X display; run under xvfb-run";

@@ -45,7 +45,7 @@ std::vector<double> sineGainsDb (juce::AudioPluginInstance& plugin, double hz, d
 }
 } // namespace
 
-TEST (HostedEQ, theBellLiftsItsFrequencyBySixDecibelsAndLeavesFarFrequenciesAlone)
+TEST (HostedEQ, TheBellLiftsItsFrequencyBySixDecibelsAndLeavesFarFrequenciesAlone)
 {
     if (moduleKind() != PluginKind::eq)
         GTEST_SKIP() << "only the EQ has bells";
@@ -71,7 +71,7 @@ TEST (HostedEQ, theBellLiftsItsFrequencyBySixDecibelsAndLeavesFarFrequenciesAlon
     }
 }
 
-TEST (HostedEQ, theSidechainKeyCutsItsDynamicBellOnlyWhileTheKeyIsOn)
+TEST (HostedEQ, TheSidechainKeyCutsItsDynamicBellOnlyWhileTheKeyIsOn)
 {
     if (moduleKind() != PluginKind::eq)
         GTEST_SKIP() << "only the EQ has dynamic bells";

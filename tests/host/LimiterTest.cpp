@@ -12,7 +12,7 @@ constexpr int latencyTimeoutMilliseconds = 2000;
 
 // The processed path delays by the look-ahead and the bypassed one through the ring by as much, so
 // a host switching between them keeps the track in time without a gap or a repeat.
-TEST (HostedLimiter, bypassToggledEveryFewBlocksStillGivesTheInputDelayedByTheLatency)
+TEST (HostedLimiter, BypassToggledEveryFewBlocksStillGivesTheInputDelayedByTheLatency)
 {
     if (moduleKind() != PluginKind::limiter)
         GTEST_SKIP() << "only the limiter delays its bypassed signal";

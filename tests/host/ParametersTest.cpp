@@ -36,7 +36,7 @@ juce::String defaultFloatText (const ParameterDefinition& definition, float norm
 }
 } // namespace
 
-TEST (HostedModule, listsTheTablesParametersInOrderAndTheHostsBypassLast)
+TEST (HostedModule, ListsTheTablesParametersInOrderAndTheHostsBypassLast)
 {
     auto& plugin = sharedPlugin();
     const auto& table = parameterTable (moduleKind());
@@ -65,7 +65,7 @@ TEST (HostedModule, listsTheTablesParametersInOrderAndTheHostsBypassLast)
     EXPECT_EQ (bypass->getDefaultValue(), 0.0f);
 }
 
-TEST (HostedModule, showsTheTablesDefaultsRangesAndChoiceTexts)
+TEST (HostedModule, ShowsTheTablesDefaultsRangesAndChoiceTexts)
 {
     const auto& parameters = sharedPlugin().getParameters();
     const auto& table = parameterTable (moduleKind());

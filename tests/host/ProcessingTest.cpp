@@ -93,7 +93,7 @@ float settledGainDb (const juce::AudioBuffer<float>& input, const juce::AudioBuf
 
 } // namespace
 
-TEST (HostedModule, reportsTheLatencyAndTailOfItsKindAtEachRate)
+TEST (HostedModule, ReportsTheLatencyAndTailOfItsKindAtEachRate)
 {
     auto& plugin = sharedPlugin();
     const auto& expected = hostExpectations (moduleKind());
@@ -110,7 +110,7 @@ TEST (HostedModule, reportsTheLatencyAndTailOfItsKindAtEachRate)
     }
 }
 
-TEST (HostedModule, treatsNoiseAsItsKindShouldInEveryLayoutRateAndBlockSize)
+TEST (HostedModule, TreatsNoiseAsItsKindShouldInEveryLayoutRateAndBlockSize)
 {
     auto& plugin = sharedPlugin();
     const auto& expected = hostExpectations (moduleKind());
@@ -146,7 +146,7 @@ TEST (HostedModule, treatsNoiseAsItsKindShouldInEveryLayoutRateAndBlockSize)
     }
 }
 
-TEST (HostedModule, settlesOnTheGainOfEachSteadyCaseWithParametersSetThroughTheHost)
+TEST (HostedModule, SettlesOnTheGainOfEachSteadyCaseWithParametersSetThroughTheHost)
 {
     auto& plugin = sharedPlugin();
     const auto cases = hostExpectations (moduleKind()).steadyCases();

@@ -39,7 +39,7 @@ double energyDb (const std::vector<float>& x)
 }
 } // namespace
 
-TEST (HostedReverb, decaysInTheTimeSetThroughTheHost)
+TEST (HostedReverb, DecaysInTheTimeSetThroughTheHost)
 {
     if (moduleKind() != PluginKind::reverb)
         GTEST_SKIP() << "only the reverb decays";
@@ -68,7 +68,7 @@ TEST (HostedReverb, decaysInTheTimeSetThroughTheHost)
     }
 }
 
-TEST (HostedReverb, typeChangeSetThroughTheHostCutsTheTail)
+TEST (HostedReverb, TypeChangeSetThroughTheHostCutsTheTail)
 {
     if (moduleKind() != PluginKind::reverb)
         GTEST_SKIP() << "only the reverb has a tail to cut";
@@ -98,7 +98,7 @@ TEST (HostedReverb, typeChangeSetThroughTheHostCutsTheTail)
     EXPECT_LT (energyDb (from20ms) - energyDb (lastTenth), -120.0);
 }
 
-TEST (HostedReverb, reportedTailFollowsDecayAndPreDelaySetThroughTheHost)
+TEST (HostedReverb, ReportedTailFollowsDecayAndPreDelaySetThroughTheHost)
 {
     if (moduleKind() != PluginKind::reverb)
         GTEST_SKIP() << "only the reverb reports a tail that follows its parameters";

@@ -84,7 +84,7 @@ void expectSameValues (juce::AudioPluginInstance& plugin, const std::vector<floa
 }
 } // namespace
 
-TEST (HostedModule, restoresIntoAFreshInstanceWhatTheHostSaved)
+TEST (HostedModule, RestoresIntoAFreshInstanceWhatTheHostSaved)
 {
     const auto source = createPluginInstance();
     ASSERT_NE (source, nullptr);
@@ -105,7 +105,7 @@ TEST (HostedModule, restoresIntoAFreshInstanceWhatTheHostSaved)
     EXPECT_EQ (stateOf (*restored), saved);
 }
 
-TEST (HostedModule, keepsItsSettingsWhenGivenAStateItCannotRead)
+TEST (HostedModule, KeepsItsSettingsWhenGivenAStateItCannotRead)
 {
     const auto plugin = createPluginInstance();
     ASSERT_NE (plugin, nullptr);
@@ -169,7 +169,7 @@ juce::XmlElement* slotValue (juce::XmlElement& tree, const char* slot, int index
 }
 } // namespace
 
-TEST (HostedModule, carriesBothCompareSlotsAndTheActiveOneThroughSaveAndRestore)
+TEST (HostedModule, CarriesBothCompareSlotsAndTheActiveOneThroughSaveAndRestore)
 {
     const auto source = createPluginInstance();
     ASSERT_NE (source, nullptr);
@@ -217,7 +217,7 @@ TEST (HostedModule, carriesBothCompareSlotsAndTheActiveOneThroughSaveAndRestore)
     EXPECT_DOUBLE_EQ (slotValue (*roundTripped, "B", 0)->getDoubleAttribute ("normalised"), 1.0);
 }
 
-TEST (HostedModule, refusesHostileStatesThatJucesParserAloneWouldTakeOrCrashOn)
+TEST (HostedModule, RefusesHostileStatesThatJucesParserAloneWouldTakeOrCrashOn)
 {
     const auto plugin = createPluginInstance();
     ASSERT_NE (plugin, nullptr);

@@ -42,7 +42,7 @@ juce::AudioBuffer<float> tone (double frequency, bool sideOnly)
 }
 } // namespace
 
-TEST (HostedWidth, widthSetThroughTheHostScalesTheSide)
+TEST (HostedWidth, WidthSetThroughTheHostScalesTheSide)
 {
     if (moduleKind() != PluginKind::width)
         GTEST_SKIP() << "only the width scales the side";
@@ -69,7 +69,7 @@ TEST (HostedWidth, widthSetThroughTheHostScalesTheSide)
     }
 }
 
-TEST (HostedWidth, monoBelowSetThroughTheHostCutsTheLowSideAndLeavesTheMid)
+TEST (HostedWidth, MonoBelowSetThroughTheHostCutsTheLowSideAndLeavesTheMid)
 {
     if (moduleKind() != PluginKind::width)
         GTEST_SKIP() << "only the width makes the low end mono";

@@ -14,7 +14,7 @@ juce::String toString (std::string_view text)
 }
 } // namespace
 
-TEST (ProcessorShell, answersTheHostsFixedQuestionsTheSameWayInEveryBuild)
+TEST (ProcessorShell, AnswersTheHostsFixedQuestionsTheSameWayInEveryBuild)
 {
     LirelProcessor processor;
 
@@ -38,7 +38,7 @@ TEST (ProcessorShell, answersTheHostsFixedQuestionsTheSameWayInEveryBuild)
     EXPECT_EQ (processor.getProgramName (0), "Default");
 }
 
-TEST (ProcessorShell, declaresTheBusesOfItsKind)
+TEST (ProcessorShell, DeclaresTheBusesOfItsKind)
 {
     LirelProcessor processor;
 
@@ -58,7 +58,7 @@ TEST (ProcessorShell, declaresTheBusesOfItsKind)
     }
 }
 
-TEST (ProcessorShell, acceptsMonoAndStereoAndTheSidechainWhereItHasOne)
+TEST (ProcessorShell, AcceptsMonoAndStereoAndTheSidechainWhereItHasOne)
 {
     LirelProcessor processor;
     using Set = juce::AudioChannelSet;
@@ -86,7 +86,7 @@ TEST (ProcessorShell, acceptsMonoAndStereoAndTheSidechainWhereItHasOne)
     }
 }
 
-TEST (ProcessorShell, startsWithNoReadoutsAndOneRawValuePerParameterAtItsDefault)
+TEST (ProcessorShell, StartsWithNoReadoutsAndOneRawValuePerParameterAtItsDefault)
 {
     LirelProcessor processor;
     const auto& table = parameterTable (buildKind);
@@ -134,7 +134,7 @@ TEST (ProcessorShell, startsWithNoReadoutsAndOneRawValuePerParameterAtItsDefault
     }
 }
 
-TEST (ProcessorShell, leavesAMainBusOfMoreThanTwoChannelsUntouched)
+TEST (ProcessorShell, LeavesAMainBusOfMoreThanTwoChannelsUntouched)
 {
     ProcessorAcceptingAnyLayout processor;
     ASSERT_TRUE (processor.useThreeChannels());

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-TEST (RealtimeSafety, processBlockNeverAllocatesAtAnyRateOrBlockSize)
+TEST (RealtimeSafety, ProcessBlockNeverAllocatesAtAnyRateOrBlockSize)
 {
     const double rates[] = { 44100.0, 48000.0, 96000.0, 192000.0 };
     const int blockSizes[] = { 1, 64, 512, 4096 };

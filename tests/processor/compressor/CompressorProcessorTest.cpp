@@ -40,7 +40,7 @@ void registerViewer (Compressor& compressor)
 const std::vector<Setting> fourToOneAtMinus18 { { "threshold", -18.0f }, { "ratio", 4.0f }, { "knee", 6.0f } };
 } // namespace
 
-TEST (CompressorProcessor, defaultsPassAudioThroughBitForBit)
+TEST (CompressorProcessor, DefaultsPassAudioThroughBitForBit)
 {
     Compressor compressor;
     for (int block = 0; block < 20; ++block)
@@ -53,7 +53,7 @@ TEST (CompressorProcessor, defaultsPassAudioThroughBitForBit)
     EXPECT_EQ (compressor.readout(), 0.0f);
 }
 
-TEST (CompressorProcessor, settlesOnTheStaticCurveAndPublishesTheReduction)
+TEST (CompressorProcessor, SettlesOnTheStaticCurveAndPublishesTheReduction)
 {
     struct Case
     {
@@ -98,7 +98,7 @@ TEST (CompressorProcessor, settlesOnTheStaticCurveAndPublishesTheReduction)
     }
 }
 
-TEST (CompressorProcessor, publishesTheReductionAfterEveryBlockEvenAnEmptyOne)
+TEST (CompressorProcessor, PublishesTheReductionAfterEveryBlockEvenAnEmptyOne)
 {
     Compressor compressor;
     auto empty = compressor.buffer (0);
@@ -113,7 +113,7 @@ TEST (CompressorProcessor, publishesTheReductionAfterEveryBlockEvenAnEmptyOne)
     EXPECT_NEAR (compressor.readout(), 9.0f, toleranceDb);
 }
 
-TEST (CompressorProcessor, mixZeroGivesTheDryInputExactlyWhileStillReducing)
+TEST (CompressorProcessor, MixZeroGivesTheDryInputExactlyWhileStillReducing)
 {
     Compressor compressor;
     compressor.set (fourToOneAtMinus18);
@@ -127,7 +127,7 @@ TEST (CompressorProcessor, mixZeroGivesTheDryInputExactlyWhileStillReducing)
     EXPECT_GT (compressor.readout(), 0.0f);
 }
 
-TEST (CompressorProcessor, detectsFromTheSidechainOnlyWhenTheKeyIsWantedAndTheHostEnabledIt)
+TEST (CompressorProcessor, DetectsFromTheSidechainOnlyWhenTheKeyIsWantedAndTheHostEnabledIt)
 {
     const auto disabled = ChannelSet::disabled();
     const auto mono = ChannelSet::mono();
@@ -172,7 +172,7 @@ TEST (CompressorProcessor, detectsFromTheSidechainOnlyWhenTheKeyIsWantedAndTheHo
     }
 }
 
-TEST (CompressorProcessor, unusableHostRatesRunTheEngineAt44100AndTheHistoryClockAt48000)
+TEST (CompressorProcessor, UnusableHostRatesRunTheEngineAt44100AndTheHistoryClockAt48000)
 {
     struct Case { double hostRate, engineRate; std::uint32_t historyRate; };
     const Case cases[] = {
@@ -196,7 +196,7 @@ TEST (CompressorProcessor, unusableHostRatesRunTheEngineAt44100AndTheHistoryCloc
     }
 }
 
-TEST (CompressorProcessor, writesOneHistoryRecordPer800SamplesAt48kHzOnlyWhileAViewerIsRegistered)
+TEST (CompressorProcessor, WritesOneHistoryRecordPer800SamplesAt48kHzOnlyWhileAViewerIsRegistered)
 {
     Compressor compressor;
     auto& ring = compressor.processor.historyRing;
@@ -234,7 +234,7 @@ TEST (CompressorProcessor, writesOneHistoryRecordPer800SamplesAt48kHzOnlyWhileAV
     EXPECT_EQ (ring.publishedSequence.load(), 26u);
 }
 
-TEST (CompressorProcessor, aLongBlockGivesTheSameAudioAndHistoryAsSmallBlocks)
+TEST (CompressorProcessor, ALongBlockGivesTheSameAudioAndHistoryAsSmallBlocks)
 {
     constexpr int length = 20000;
     const std::vector<Setting> settings { { "threshold", -30.0f }, { "ratio", 6.0f }, { "attack", 1.0f },
@@ -284,7 +284,7 @@ TEST (CompressorProcessor, aLongBlockGivesTheSameAudioAndHistoryAsSmallBlocks)
         EXPECT_EQ (wholeRing.records[slot].load(), piecesRing.records[slot].load()) << "record " << slot + 1;
 }
 
-TEST (CompressorProcessor, nonFiniteOrHugeInputNeverGivesNonFiniteOutput)
+TEST (CompressorProcessor, NonFiniteOrHugeInputNeverGivesNonFiniteOutput)
 {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     constexpr float inf = std::numeric_limits<float>::infinity();
@@ -314,7 +314,7 @@ TEST (CompressorProcessor, nonFiniteOrHugeInputNeverGivesNonFiniteOutput)
     }
 }
 
-TEST (CompressorProcessor, processBlockNeverAllocatesWithTheSidechainOnAndAViewerRegistered)
+TEST (CompressorProcessor, ProcessBlockNeverAllocatesWithTheSidechainOnAndAViewerRegistered)
 {
     Compressor compressor { ChannelSet::stereo(), ChannelSet::stereo() };
     compressor.set (fourToOneAtMinus18);

@@ -157,7 +157,7 @@ const std::vector<Setting> shapedCurve { { "lsg", 9.0f }, { "b1g", -12.0f }, { "
                                          { "hsg", 6.0f }, { "out", -3.0f } };
 } // namespace
 
-TEST (EQProcessor, startsWithNoReductionsNoSoloAndAnIdleTapAt48kHzInAlignedStorage)
+TEST (EQProcessor, StartsWithNoReductionsNoSoloAndAnIdleTapAt48kHzInAlignedStorage)
 {
     const std::unique_ptr<juce::AudioProcessor> created { createPluginFilter() };
     auto* processor = dynamic_cast<LirelProcessor*> (created.get());
@@ -178,7 +178,7 @@ TEST (EQProcessor, startsWithNoReductionsNoSoloAndAnIdleTapAt48kHzInAlignedStora
     EXPECT_EQ (reinterpret_cast<std::uintptr_t> (&tap.pre.writeCount) % 64, 0u);
 }
 
-TEST (EQProcessor, defaultsPassAudioThroughWithinFloatRounding)
+TEST (EQProcessor, DefaultsPassAudioThroughWithinFloatRounding)
 {
     for (const auto& main : { ChannelSet::stereo(), ChannelSet::mono() })
     {
@@ -200,7 +200,7 @@ TEST (EQProcessor, defaultsPassAudioThroughWithinFloatRounding)
     }
 }
 
-TEST (EQProcessor, aSteadySineSettlesOnTheDesignedResponseOfTheSectionsItsParametersSet)
+TEST (EQProcessor, ASteadySineSettlesOnTheDesignedResponseOfTheSectionsItsParametersSet)
 {
     const auto bellType = BiquadType::bell;
     struct Case
@@ -248,7 +248,7 @@ TEST (EQProcessor, aSteadySineSettlesOnTheDesignedResponseOfTheSectionsItsParame
     }
 }
 
-TEST (EQProcessor, dynamicBandsListenToTheSidechainOnlyWhenTheKeyAsksAndTheHostEnabledIt)
+TEST (EQProcessor, DynamicBandsListenToTheSidechainOnlyWhenTheKeyAsksAndTheHostEnabledIt)
 {
     const auto disabled = ChannelSet::disabled();
     const auto mono = ChannelSet::mono();
@@ -296,7 +296,7 @@ TEST (EQProcessor, dynamicBandsListenToTheSidechainOnlyWhenTheKeyAsksAndTheHostE
     }
 }
 
-TEST (EQProcessor, theTapHoldsTheInputBeforeAndTheOutputAfterTheEngineOnlyWhileActive)
+TEST (EQProcessor, TheTapHoldsTheInputBeforeAndTheOutputAfterTheEngineOnlyWhileActive)
 {
     for (const auto& main : { ChannelSet::stereo(), ChannelSet::mono() })
     {
@@ -337,7 +337,7 @@ TEST (EQProcessor, theTapHoldsTheInputBeforeAndTheOutputAfterTheEngineOnlyWhileA
     }
 }
 
-TEST (EQProcessor, prepareGivesTheTapTheHostRateOrElse48kHz)
+TEST (EQProcessor, PrepareGivesTheTapTheHostRateOrElse48kHz)
 {
     struct Case { double hostRate, tapRate; };
     const Case cases[] = {
@@ -362,7 +362,7 @@ TEST (EQProcessor, prepareGivesTheTapTheHostRateOrElse48kHz)
     }
 }
 
-TEST (EQProcessor, soloRequestsOutsideTheSectionsActAsTheNearestOne)
+TEST (EQProcessor, SoloRequestsOutsideTheSectionsActAsTheNearestOne)
 {
     struct Case { int request, actsAs; };
     const Case cases[] = { { 9, 5 }, { -3, 0 }, { std::numeric_limits<int>::max(), 5 }, { std::numeric_limits<int>::min(), 0 } };
@@ -392,7 +392,7 @@ TEST (EQProcessor, soloRequestsOutsideTheSectionsActAsTheNearestOne)
     }
 }
 
-TEST (EQProcessor, offlineRenderingPlaysTheFullEQWhileASoloIsRequestedAndRealTimeSolosAgain)
+TEST (EQProcessor, OfflineRenderingPlaysTheFullEQWhileASoloIsRequestedAndRealTimeSolosAgain)
 {
     EQ soloed, full;
     soloed.set (shapedCurve);
@@ -433,7 +433,7 @@ TEST (EQProcessor, offlineRenderingPlaysTheFullEQWhileASoloIsRequestedAndRealTim
     EXPECT_GT (engine.getSoloWeights()[3], 0.999f);
 }
 
-TEST (EQProcessor, nonFiniteOrHugeInputNeverGivesNonFiniteOutputAtAnyRate)
+TEST (EQProcessor, NonFiniteOrHugeInputNeverGivesNonFiniteOutputAtAnyRate)
 {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     constexpr float inf = std::numeric_limits<float>::infinity();
@@ -485,7 +485,7 @@ TEST (EQProcessor, nonFiniteOrHugeInputNeverGivesNonFiniteOutputAtAnyRate)
     }
 }
 
-TEST (EQProcessor, processBlockNeverAllocatesWithTheSidechainThreeDynamicBandsSoloAndTheTapActive)
+TEST (EQProcessor, ProcessBlockNeverAllocatesWithTheSidechainThreeDynamicBandsSoloAndTheTapActive)
 {
     EQ eq { ChannelSet::stereo(), ChannelSet::stereo() };
     eq.set (shapedCurve);

@@ -42,7 +42,7 @@ void prepare (LirelProcessor& processor, double rate, int blockSize)
 }
 } // namespace
 
-TEST (MeterProcessor, passesAudioThroughBitForBit)
+TEST (MeterProcessor, PassesAudioThroughBitForBit)
 {
     LirelProcessor processor;
     prepare (processor, 48000.0, 512);
@@ -64,7 +64,7 @@ TEST (MeterProcessor, passesAudioThroughBitForBit)
     }
 }
 
-TEST (MeterProcessor, publishesAfterTheFirstBlockAndThenEveryTenthOfASecond)
+TEST (MeterProcessor, PublishesAfterTheFirstBlockAndThenEveryTenthOfASecond)
 {
     struct Case { double rate; int blockSize; int expectedBlocksBetweenPublications; };
     const Case cases[] = { { 48000.0, 512, 10 }, { 44100.0, 8192, 1 } };
@@ -101,7 +101,7 @@ TEST (MeterProcessor, publishesAfterTheFirstBlockAndThenEveryTenthOfASecond)
     }
 }
 
-TEST (MeterProcessor, firstBlockAfterPrepareCountsEvenWithNoSamples)
+TEST (MeterProcessor, FirstBlockAfterPrepareCountsEvenWithNoSamples)
 {
     LirelProcessor processor;
     prepare (processor, 48000.0, 512);
@@ -114,7 +114,7 @@ TEST (MeterProcessor, firstBlockAfterPrepareCountsEvenWithNoSamples)
     EXPECT_EQ (processor.readoutCountdown, 4800);
 }
 
-TEST (MeterProcessor, resetRestartsTheMeasurementAndWaitsForAUsableBlock)
+TEST (MeterProcessor, ResetRestartsTheMeasurementAndWaitsForAUsableBlock)
 {
     LirelProcessor processor;
     prepare (processor, 48000.0, 4800);
@@ -144,7 +144,7 @@ TEST (MeterProcessor, resetRestartsTheMeasurementAndWaitsForAUsableBlock)
     EXPECT_FALSE (processor.resetRequested.load());
 }
 
-TEST (MeterProcessor, monoReadsThreeDecibelsBelowTheSameSignalOnBothChannels)
+TEST (MeterProcessor, MonoReadsThreeDecibelsBelowTheSameSignalOnBothChannels)
 {
     auto integratedLoudness = [] (int channels)
     {
@@ -170,7 +170,7 @@ TEST (MeterProcessor, monoReadsThreeDecibelsBelowTheSameSignalOnBothChannels)
     EXPECT_NEAR (integratedLoudness (2) - integratedLoudness (1), 3.0103f, 0.01f);
 }
 
-TEST (MeterProcessor, unusableHostRatesNeitherCrashNorPoisonTheReadouts)
+TEST (MeterProcessor, UnusableHostRatesNeitherCrashNorPoisonTheReadouts)
 {
     const double rates[] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                              -48000.0, 0.0, 1.0e300, 8000.0, 384000.0 };
@@ -198,7 +198,7 @@ TEST (MeterProcessor, unusableHostRatesNeitherCrashNorPoisonTheReadouts)
     }
 }
 
-TEST (MeterProcessor, aPendingResetWaitsThroughABlockOfMoreThanTwoChannels)
+TEST (MeterProcessor, APendingResetWaitsThroughABlockOfMoreThanTwoChannels)
 {
     ProcessorAcceptingAnyLayout processor;
     prepare (processor, 48000.0, 4800);

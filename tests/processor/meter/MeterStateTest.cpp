@@ -1,6 +1,6 @@
 #include "processor/StateFixture.h"
 
-TEST (MeterState, holdsOnlyAnEmptyCompareChild)
+TEST (MeterState, HoldsOnlyAnEmptyCompareChild)
 {
     StateFixture fixture;
     const auto block = fixture.save();
