@@ -142,8 +142,7 @@ void LirelEditor::addKnob (juce::RangedAudioParameter& parameter)
     knob->setDoubleClickReturnValue (true, parameter.convertFrom0to1 (parameter.getDefaultValue()),
                                      juce::ModifierKeys::altModifier);
 
-    auto attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-        processor.valueTreeState, id, *knob);
+    auto attachment = std::make_unique<KnobAttachment> (parameter, *knob, processor.valueTreeState.undoManager);
 
     knobLabels.push_back (std::move (caption));
     knobs.push_back (std::move (knob));
@@ -194,7 +193,7 @@ void LirelEditor::placeShell (const ShellLayout& layout)
 void LirelEditor::timerCallback()
 {
     // The EQ display and the history view run timers of their own.
-    for (auto* view : { dynamicsVisual.get(), meterVisual.get(), effectVisual.get() })
+    for (auto* view : std::initializer_list<juce::Component*> { dynamicsVisual.get(), meterVisual.get(), effectVisual.get() })
         if (view != nullptr)
             view->repaint();
 

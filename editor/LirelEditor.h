@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/LirelProcessor.h"
+#include "editor/CompressionHistoryView.h"
+#include "editor/KnobAttachment.h"
 #include "editor/ShellLayout.h"
 #include "editor/Theme.h"
+#include "plugins/dynamics/DynamicsVisual.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -58,17 +61,17 @@ private:
     // The EQ build's band-solo label, solo buttons and dynamic-band panel go here, before its display.
 
     // The family views. A build sets only its own and the others stay null for the editor's life, so
-    // the shell tells the builds apart by these, never by kind. Each takes its view's own type when
-    // that view is written.
-    std::unique_ptr<juce::Component> eqDisplay;       // the EQ
-    std::unique_ptr<juce::Component> dynamicsVisual;  // limiter, compressor, de-esser, gate
-    std::unique_ptr<juce::Component> meterVisual;     // the meter
-    std::unique_ptr<juce::Component> historyView;     // the compressor, beside its dynamicsVisual
+    // the shell tells the builds apart by these, never by kind. Declared in this order so that they
+    // are destroyed in the reverse one. Each takes its view's own type when that view is written.
+    std::unique_ptr<juce::Component> eqDisplay;                // the EQ
+    std::unique_ptr<DynamicsVisual> dynamicsVisual;            // limiter, compressor, de-esser, gate
+    std::unique_ptr<juce::Component> meterVisual;              // the meter
+    std::unique_ptr<CompressionHistoryView> historyView;       // the compressor, beside its dynamicsVisual
     std::unique_ptr<juce::Component> effectVisual;    // saturation, reverb, delay, width
 
     std::vector<std::unique_ptr<juce::Label>> knobLabels;
     std::vector<std::unique_ptr<juce::Slider>> knobs;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> knobAttachments;
+    std::vector<std::unique_ptr<KnobAttachment>> knobAttachments;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LirelEditor)
 };

@@ -1,8 +1,10 @@
-#include "editor/LirelEditor.h"
+#include "editor/EditorProbe.h"
+#include "editor/HostedEditor.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -34,11 +36,20 @@ TEST (EditorLifetime, opensAndClosesManyTimesWhileAudioRuns)
         }
     } };
 
+    // Opened and closed as a host does, with every view of the build ticked and painted.
     for (int round = 0; round < 60; ++round)
     {
-        auto editor = std::make_unique<LirelEditor> (processor);
+        HostedEditor editor { processor };
+        ASSERT_TRUE (editor.isOpen());
         editor->setSize (editor->getWidth() + round % 7, editor->getHeight() + round % 5);
         editor->timerCallback();
+
+        if (auto* history = EditorProbe { *editor }.historyView)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            history->timerCallback();
+        }
+
         [[maybe_unused]] const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
     }
 

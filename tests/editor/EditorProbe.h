@@ -8,7 +8,8 @@
 #include <vector>
 
 // The editor's shell widgets, found by their component ids; knobs carry their parameter's id and
-// captions that id followed by ".caption", listed in parameter order.
+// captions that id followed by ".caption", listed in parameter order. The family views carry their
+// member's name and are null in the builds that have none.
 struct EditorProbe
 {
     explicit EditorProbe (LirelEditor& editor)
@@ -19,7 +20,9 @@ struct EditorProbe
           slotB (find<juce::TextButton> (editor, "slotB")),
           copy (find<juce::TextButton> (editor, "copy")),
           reset (find<juce::TextButton> (editor, "reset")),
-          presetBox (find<juce::ComboBox> (editor, "presetBox"))
+          presetBox (find<juce::ComboBox> (editor, "presetBox")),
+          dynamicsVisual (find<DynamicsVisual> (editor, "dynamicsVisual")),
+          historyView (find<CompressionHistoryView> (editor, "historyView"))
     {
         for (auto* parameter : editor.getAudioProcessor()->getParameters())
         {
@@ -50,6 +53,8 @@ struct EditorProbe
     juce::TextButton* copy = nullptr;
     juce::TextButton* reset = nullptr;
     juce::ComboBox* presetBox = nullptr;
+    DynamicsVisual* dynamicsVisual = nullptr;
+    CompressionHistoryView* historyView = nullptr;
     std::vector<juce::Label*> captions;
     std::vector<juce::Slider*> knobs;
 

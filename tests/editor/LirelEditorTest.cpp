@@ -1,4 +1,5 @@
-#include "EditorProbe.h"
+#include "editor/EditorProbe.h"
+#include "editor/HostedEditor.h"
 
 #include "core/BuildKind.h"
 #include "core/CompareState.h"
@@ -125,9 +126,10 @@ protected:
 TEST (LirelEditorCreation, theProcessorOpensTheSuitesEditor)
 {
     LirelProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor { processor.createEditorIfNeeded() };
+    HostedEditor editor { processor };
 
-    EXPECT_NE (dynamic_cast<LirelEditor*> (editor.get()), nullptr);
+    EXPECT_NE (editor.get(), nullptr);
+    EXPECT_EQ (processor.getActiveEditor(), editor.get());
 }
 
 TEST_F (EditorTest, opensAtItsFamilySizeAndResizesWithinItsLimits)
