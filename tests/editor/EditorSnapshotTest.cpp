@@ -1,3 +1,4 @@
+#include "editor/EditorSnapshots.h"
 #include "editor/LirelEditor.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +15,6 @@ void expectNear (juce::Colour actual, juce::Colour expected, int tolerance, cons
     EXPECT_LE (std::abs (actual.getRed() - expected.getRed()), tolerance) << where;
     EXPECT_LE (std::abs (actual.getGreen() - expected.getGreen()), tolerance) << where;
     EXPECT_LE (std::abs (actual.getBlue() - expected.getBlue()), tolerance) << where;
-}
-
-// Beside the test executable, in the build tree.
-juce::File snapshotFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-        .getParentDirectory()
-        .getChildFile ("editor-snapshots");
 }
 } // namespace
 
@@ -46,16 +39,8 @@ TEST (EditorSnapshot, paintsTheHeaderGradientItsRuleAndTheBackgroundAndSavesAPic
     const auto nearRule = image.getPixelAt (5, 76);
     expectNear (nearRule, headerTopColour.interpolatedWith (themePalette::themeBackground, 76.5f / 85.0f), 2, "near rule");
 
-    const auto folder = snapshotFolder();
-    ASSERT_TRUE (folder.createDirectory());
-    const auto file = folder.getChildFile (processor.getName().replaceCharacter (' ', '-') + ".png");
-    file.deleteFile();
-
-    {
-        juce::FileOutputStream stream { file };
-        ASSERT_TRUE (stream.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
-    }
+    const auto file = saveEditorSnapshot (editor, processor.getName(), "shell");
+    ASSERT_TRUE (file.existsAsFile());
 
     const auto reloaded = juce::ImageFileFormat::loadFrom (file);
     EXPECT_EQ (reloaded.getWidth(), image.getWidth());
