@@ -12,6 +12,7 @@ target_compile_definitions(corvane_juce_settings INTERFACE
     JUCE_USE_CURL=0
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     $<$<CONFIG:Debug>:JUCE_DEBUG=1>
+    $<$<CONFIG:Debug>:JUCE_LOG_ASSERTIONS=1>
     $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1>)
 
 set(corvane_juce_modules

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 TEST (HostedModule, OpensItsEditorAgainAfterTheHostClosedIt)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
@@ -22,4 +25,50 @@ TEST (HostedModule, OpensItsEditorAgainAfterTheHostClosedIt)
     }
 
     EXPECT_EQ (plugin.getActiveEditor(), nullptr);
+}
+
+TEST (HostedModule, OpensAndClosesItsEditorWhileAnotherThreadProcesses)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "editors need an X display; run under xvfb-run";
+
+    constexpr int blockSize = 256;
+    const auto plugin = createPluginInstance();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, blockSize);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio { [&]
+    {
+        juce::AudioBuffer<float> buffer { std::max (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), blockSize };
+        juce::MidiBuffer midi;
+        juce::Random random { 3 };
+
+        while (running.load())
+        {
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (c, i, random.nextFloat() - 0.5f);
+
+            plugin->processBlock (buffer, midi);
+            blocks.fetch_add (1);
+        }
+    } };
+
+    for (int opening = 0; opening < 20; ++opening)
+    {
+        auto* editor = plugin->createEditorIfNeeded();
+        ASSERT_NE (editor, nullptr);
+        pumpMessagesUntil ([] { return false; }, 20);
+        plugin->editorBeingDeleted (editor);
+        delete editor;
+    }
+
+    running.store (false);
+    audio.join();
+    plugin->releaseResources();
+
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_EQ (plugin->getActiveEditor(), nullptr);
 }

@@ -62,6 +62,8 @@ TEST (DynamicsVisual, drawsPanelThenTitleThenPlotAndBarAsItGrows)
     struct Case { int width, height; bool title, plot; };
     const Case cases[] {
         { 176, 101, false, false },
+        { 176, 150, false, false },
+        { 177, 101, false, false },
         { 177, 102, true, false },
         { 199, 106, true, false },
         { 200, 105, true, false },

@@ -1,0 +1,134 @@
+// Paint times of the dynamics views and the compressor editor, drawn with JUCE's software renderer
+// into an image, beside a reference paint: a fixed 800-point path filled and stroked.
+#include "core/LirelProcessor.h"
+#include "editor/CompressionHistoryView.h"
+#include "editor/LirelEditor.h"
+#include "editor/Theme.h"
+#include "plugins/dynamics/DynamicsVisual.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+juce::Image softwareImage (int width, int height)
+{
+    return { juce::Image::ARGB, width, height, true, juce::SoftwareImageType() };
+}
+
+// A signal that changes with every record, so no two neighbouring points coincide.
+void fillHistory (HistoryRing& ring, CompressionHistoryView& view)
+{
+    for (std::uint32_t s = 1; s <= CompressionHistoryView::capacity; ++s)
+    {
+        const auto t = static_cast<float> (s);
+        const auto input = static_cast<std::uint64_t> (600.0f + 150.0f * std::sin (0.37f * t));
+        const auto output = static_cast<std::uint64_t> (560.0f + 120.0f * std::sin (0.23f * t));
+        const auto reduction = static_cast<std::uint64_t> (120.0f + 110.0f * std::sin (0.11f * t));
+        ring.records[s - 1].store (input | output << 10 | reduction << 20 | static_cast<std::uint64_t> (s) << 32);
+        ring.publishedSequence.store (s);
+    }
+
+    view.consumeNewRecords();
+}
+
+void ReferencePaint (benchmark::State& state)
+{
+    const auto width = static_cast<int> (state.range (0)), height = static_cast<int> (state.range (1));
+    auto image = softwareImage (width, height);
+
+    juce::Path path;
+    for (int i = 0; i < 800; ++i)
+    {
+        const auto x = static_cast<float> (width) * static_cast<float> (i) / 799.0f;
+        const auto y = static_cast<float> (height) * (0.5f + 0.4f * std::sin (0.05f * static_cast<float> (i)));
+        if (i == 0)
+            path.startNewSubPath (x, y);
+        else
+            path.lineTo (x, y);
+    }
+
+    for (auto _ : state)
+    {
+        juce::Graphics g { image };
+        g.setColour (juce::Colours::darkcyan.withAlpha (0.3f));
+        g.fillPath (path);
+        g.setColour (juce::Colours::cyan);
+        g.strokePath (path, juce::PathStrokeType { 1.8f });
+    }
+}
+
+void HistoryViewPaint (benchmark::State& state)
+{
+    const auto ring = std::make_unique<HistoryRing>();
+    CompressionHistoryView view { *ring };
+    view.setBounds (0, 0, static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
+    fillHistory (*ring, view);
+    auto image = softwareImage (view.getWidth(), view.getHeight());
+
+    for (auto _ : state)
+    {
+        juce::Graphics g { image };
+        view.paint (g);
+    }
+}
+
+void CurveViewPaint (benchmark::State& state)
+{
+    std::atomic<float> threshold { -30.0f }, ratio { 4.0f }, knee { 6.0f }, reduction { 12.0f };
+    DynamicsParameterSources sources;
+    sources.threshold = &threshold;
+    sources.ratio = &ratio;
+    sources.knee = &knee;
+
+    DynamicsVisual view { DynamicsMode::compressor, sources, &reduction, {}, themePalette::themeAccent };
+    view.setBounds (0, 0, static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
+    auto image = softwareImage (view.getWidth(), view.getHeight());
+
+    for (auto _ : state)
+    {
+        juce::Graphics g { image };
+        view.paint (g);
+    }
+}
+
+void CompressorEditorPaint (benchmark::State& state)
+{
+    LirelProcessor processor;
+    LirelEditor editor { processor };
+    editor.setSize (static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
+    if (auto* history = dynamic_cast<CompressionHistoryView*> (editor.findChildWithID ("historyView")))
+        fillHistory (processor.historyRing, *history);
+    processor.readouts[0].store (12.0f);
+    auto image = softwareImage (editor.getWidth(), editor.getHeight());
+
+    for (auto _ : state)
+    {
+        juce::Graphics g { image };
+        editor.paintEntireComponent (g, true);
+    }
+}
+
+void atDefaultAndMaximumSize (benchmark::internal::Benchmark* bench, int defaultWidth, int defaultHeight,
+                              int maximumWidth, int maximumHeight)
+{
+    bench->Args ({ defaultWidth, defaultHeight })->Args ({ maximumWidth, maximumHeight })
+        ->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+}
+} // namespace
+
+BENCHMARK (ReferencePaint)->Apply ([] (auto* b) { atDefaultAndMaximumSize (b, 558, 230, 843, 300); });
+BENCHMARK (HistoryViewPaint)->Apply ([] (auto* b) { atDefaultAndMaximumSize (b, 558, 230, 843, 300); });
+BENCHMARK (CurveViewPaint)->Apply ([] (auto* b) { atDefaultAndMaximumSize (b, 334, 230, 509, 300); });
+BENCHMARK (CompressorEditorPaint)->Apply ([] (auto* b) { atDefaultAndMaximumSize (b, 940, 620, 1400, 900); });
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
