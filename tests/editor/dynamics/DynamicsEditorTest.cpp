@@ -86,3 +86,23 @@ TEST (DynamicsEditor, givesTheVisualRowToItsViewsAtDefaultMinimumAndMaximumSize)
         }
     }
 }
+
+TEST (DynamicsEditor, theDeEssersCurveIsItsBellAlsoWhenItCutsWithAHighShelf)
+{
+    if (buildKind != PluginKind::deEsser)
+        GTEST_SKIP() << "only the de-esser draws a band curve";
+
+    LirelProcessor processor;
+    HostedEditor editor { processor };
+    auto* view = EditorProbe { *editor }.dynamicsVisual;
+    ASSERT_NE (view, nullptr);
+    processor.readouts[0].store (12.0f);
+
+    const auto bell = view->createComponentSnapshot (view->getLocalBounds(), true, 1.0f);
+    processor.valueTreeState.getParameter ("shape")->setValueNotifyingHost (1.0f);
+    const auto shelf = view->createComponentSnapshot (view->getLocalBounds(), true, 1.0f);
+
+    for (int y = 0; y < bell.getHeight(); y += 2)
+        for (int x = 0; x < bell.getWidth(); x += 2)
+            ASSERT_EQ (bell.getPixelAt (x, y), shelf.getPixelAt (x, y)) << x << ", " << y;
+}
