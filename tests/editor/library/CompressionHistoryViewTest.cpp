@@ -1,4 +1,5 @@
 #include "editor/CompressionHistoryView.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,11 @@ TEST (CompressionHistoryView, drainsLagMismatchAndWrapAsTheRingProtocolSays)
         CompressionHistoryView view { *fixture.ring };
 
         c.write (fixture);
-        EXPECT_TRUE (view.consumeNewRecords());
+        {
+            const ScopedAllocationCounter counter;
+            EXPECT_TRUE (view.consumeNewRecords());
+            EXPECT_EQ (counter.allocations(), 0u);
+        }
         ASSERT_EQ (view.pointCount(), c.expectedCount);
         EXPECT_FLOAT_EQ (view.point (c.expectedCount - 1).inputPeakDb, inputCodeDb (c.expectedNewestCode));
         EXPECT_FLOAT_EQ (view.point (0).inputPeakDb, inputCodeDb (c.expectedOldestCode));
