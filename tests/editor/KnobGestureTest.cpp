@@ -46,7 +46,7 @@ void beginDrag (juce::Slider& knob)
 }
 } // namespace
 
-TEST (KnobGesture, everyKnobDragIsOneGestureAlsoWhenTheEditorClosesMidDrag)
+TEST (KnobGesture, EveryKnobDragIsOneGestureAlsoWhenTheEditorClosesMidDrag)
 {
     LirelProcessor processor;
     if (processor.getParameters().isEmpty())

@@ -32,7 +32,7 @@ std::size_t processSine (LirelProcessor& processor, int blocks)
 }
 } // namespace
 
-TEST (CompressorHistoryCapture, anOpenEditorGetsOnePointPer800SamplesAt48kHzAndClosingStopsTheWriter)
+TEST (CompressorHistoryCapture, AnOpenEditorGetsOnePointPer800SamplesAt48kHzAndClosingStopsTheWriter)
 {
     LirelProcessor processor;
     processor.setPlayConfigDetails (2, 2, 48000.0, blockSize);

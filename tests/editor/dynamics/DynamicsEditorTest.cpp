@@ -25,7 +25,7 @@ std::size_t expectedKnobs()
 }
 } // namespace
 
-TEST (DynamicsEditor, buildsTheCurveViewEverywhereAndTheHistoryOnlyInTheCompressor)
+TEST (DynamicsEditor, BuildsTheCurveViewEverywhereAndTheHistoryOnlyInTheCompressor)
 {
     LirelProcessor processor;
     HostedEditor editor { processor };
@@ -56,7 +56,7 @@ TEST (DynamicsEditor, buildsTheCurveViewEverywhereAndTheHistoryOnlyInTheCompress
     EXPECT_EQ (probe.dynamicsVisual->sampleRate(), processor.getSampleRate());
 }
 
-TEST (DynamicsEditor, givesTheVisualRowToItsViewsAtDefaultMinimumAndMaximumSize)
+TEST (DynamicsEditor, GivesTheVisualRowToItsViewsAtDefaultMinimumAndMaximumSize)
 {
     struct Case { int width, height; Rect history, curve, family; };
     const Case cases[] {
@@ -87,7 +87,7 @@ TEST (DynamicsEditor, givesTheVisualRowToItsViewsAtDefaultMinimumAndMaximumSize)
     }
 }
 
-TEST (DynamicsEditor, theDeEssersCurveIsItsBellAlsoWhenItCutsWithAHighShelf)
+TEST (DynamicsEditor, TheDeEssersCurveIsItsBellAlsoWhenItCutsWithAHighShelf)
 {
     if (buildKind != PluginKind::deEsser)
         GTEST_SKIP() << "only the de-esser draws a band curve";

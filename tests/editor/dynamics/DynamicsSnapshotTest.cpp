@@ -39,7 +39,7 @@ void playProgramMaterial (LirelProcessor& processor, LirelEditor& editor, Compre
 }
 } // namespace
 
-TEST (DynamicsSnapshot, savesEachSizeAtTheDefaultsAndInUse)
+TEST (DynamicsSnapshot, SavesEachSizeAtTheDefaultsAndInUse)
 {
     const auto& window = editorBuildSettings (buildKind).window;
     const std::pair<int, int> sizes[] { { window.width, window.height },

@@ -41,7 +41,7 @@ float inputCodeDb (std::uint32_t code)
 }
 } // namespace
 
-TEST (CompressionHistoryView, registersGenerationThenCountAndReadsOnlyRecordsPublishedAfterIt)
+TEST (CompressionHistoryView, RegistersGenerationThenCountAndReadsOnlyRecordsPublishedAfterIt)
 {
     RingFixture fixture;
     fixture.publishRange (1, 40);
@@ -70,7 +70,7 @@ TEST (CompressionHistoryView, registersGenerationThenCountAndReadsOnlyRecordsPub
     EXPECT_EQ (fixture.ring->resetGeneration.load(), 1);
 }
 
-TEST (CompressionHistoryView, drainsLagMismatchAndWrapAsTheRingProtocolSays)
+TEST (CompressionHistoryView, DrainsLagMismatchAndWrapAsTheRingProtocolSays)
 {
     struct Case
     {
@@ -116,7 +116,7 @@ TEST (CompressionHistoryView, drainsLagMismatchAndWrapAsTheRingProtocolSays)
     }
 }
 
-TEST (CompressionHistoryView, decodesPeakCodesInEighthDecibelsAndReductionInTenths)
+TEST (CompressionHistoryView, DecodesPeakCodesInEighthDecibelsAndReductionInTenths)
 {
     struct Case { std::uint64_t input, output, reduction; float inputDb, outputDb, reductionDb; };
     const Case cases[] {
@@ -134,7 +134,7 @@ TEST (CompressionHistoryView, decodesPeakCodesInEighthDecibelsAndReductionInTent
     }
 }
 
-TEST (CompressionHistoryView, the481stPointDropsTheOldestAndTwoViewsKeepTheirOwnHistories)
+TEST (CompressionHistoryView, The481stPointDropsTheOldestAndTwoViewsKeepTheirOwnHistories)
 {
     RingFixture fixture;
     CompressionHistoryView first { *fixture.ring };
@@ -159,7 +159,7 @@ TEST (CompressionHistoryView, the481stPointDropsTheOldestAndTwoViewsKeepTheirOwn
     EXPECT_FLOAT_EQ (second.point (0).inputPeakDb, inputCodeDb (481));
 }
 
-TEST (CompressionHistoryView, laysOutItsPlotBesideTheScalesAndDropsItBelow136Pixels)
+TEST (CompressionHistoryView, LaysOutItsPlotBesideTheScalesAndDropsItBelow136Pixels)
 {
     const auto wide = historyViewLayout ({ 0, 0, 558, 230 });
     EXPECT_EQ (wide.plot, Rect (47, 56, 462, 141));
@@ -181,7 +181,7 @@ TEST (CompressionHistoryView, laysOutItsPlotBesideTheScalesAndDropsItBelow136Pix
     EXPECT_EQ (historyReductionY (wide.plot, 40.0f), wide.plot.getBottom());
 }
 
-TEST (CompressionHistoryView, paintsTheNewestPointsAtTheRightEdgeOfThePlot)
+TEST (CompressionHistoryView, PaintsTheNewestPointsAtTheRightEdgeOfThePlot)
 {
     RingFixture fixture;
     CompressionHistoryView view { *fixture.ring };

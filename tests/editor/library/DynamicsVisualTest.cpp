@@ -57,7 +57,7 @@ int colourDistance (juce::Colour a, juce::Colour b)
 }
 } // namespace
 
-TEST (DynamicsVisual, drawsPanelThenTitleThenPlotAndBarAsItGrows)
+TEST (DynamicsVisual, DrawsPanelThenTitleThenPlotAndBarAsItGrows)
 {
     struct Case { int width, height; bool title, plot; };
     const Case cases[] {
@@ -93,7 +93,7 @@ TEST (DynamicsVisual, drawsPanelThenTitleThenPlotAndBarAsItGrows)
     EXPECT_EQ (smallest.plot.getHeight(), 35.0f);
 }
 
-TEST (DynamicsVisual, laysOutPlotAndBarInTheEditorsVisualRows)
+TEST (DynamicsVisual, LaysOutPlotAndBarInTheEditorsVisualRows)
 {
     const auto beside = dynamicsViewLayout ({ 0, 0, 334, 230 });
     EXPECT_EQ (beside.plot, Rect (42, 38, 194, 159));
@@ -108,7 +108,7 @@ TEST (DynamicsVisual, laysOutPlotAndBarInTheEditorsVisualRows)
     EXPECT_EQ (dynamicsViewLayout ({ 0, 0, 509, 300 }).bar.getWidth(), 90.0f);
 }
 
-TEST (DynamicsVisual, steadyStateCurvesAreTheEnginesOwnGainComputers)
+TEST (DynamicsVisual, SteadyStateCurvesAreTheEnginesOwnGainComputers)
 {
     struct Case
     {
@@ -176,7 +176,7 @@ TEST (DynamicsVisual, steadyStateCurvesAreTheEnginesOwnGainComputers)
     }
 }
 
-TEST (DynamicsVisual, bandCurveIsTheDeEssersBellWithTheLiveCut)
+TEST (DynamicsVisual, BandCurveIsTheDeEssersBellWithTheLiveCut)
 {
     DynamicsCurveSettings settings;
     const auto levels = bandResponseLevels (settings, 24.0f, 48000.0);
@@ -212,7 +212,7 @@ TEST (DynamicsVisual, bandCurveIsTheDeEssersBellWithTheLiveCut)
     }
 }
 
-TEST (DynamicsVisual, barFillsToItsModesFullScaleAndReadsNegativeOrNaNAsZero)
+TEST (DynamicsVisual, BarFillsToItsModesFullScaleAndReadsNegativeOrNaNAsZero)
 {
     const Rect area { 0, 0, 60, 182 };
     EXPECT_FLOAT_EQ (reductionBar (DynamicsMode::gate, area, 40.0f).fraction, 0.5f);
@@ -242,7 +242,7 @@ TEST (DynamicsVisual, barFillsToItsModesFullScaleAndReadsNegativeOrNaNAsZero)
     EXPECT_LE (colourDistance (image.getPixelAt (middle, juce::roundToInt (track.getBottom()) - 2), juce::Colour { 0xff309284u }), 20);
 }
 
-TEST (DynamicsVisual, paintDrawsTheCurvePoints)
+TEST (DynamicsVisual, PaintDrawsTheCurvePoints)
 {
     Parameters parameters;
     parameters.ratio.store (4.0f);
@@ -264,7 +264,7 @@ TEST (DynamicsVisual, paintDrawsTheCurvePoints)
     EXPECT_GT (colourDistance (image.getPixelAt (juce::roundToInt (high.x), juce::roundToInt (high.y) - 12), themePalette::themeAccent), 200);
 }
 
-TEST (DynamicsVisual, nonFiniteParametersDrawTheMissingParameterPicture)
+TEST (DynamicsVisual, NonFiniteParametersDrawTheMissingParameterPicture)
 {
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     const auto inf = std::numeric_limits<float>::infinity();
