@@ -21,7 +21,8 @@ void playProgramMaterial (LirelProcessor& processor, LirelEditor& editor, Compre
     processor.setPlayConfigDetails (2, 2, rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
 
-    auto material = programMaterial (static_cast<std::size_t> (rate * 10.0), 0.031f);
+    // The right channel sits in the sibilant band (about 6.9 kHz), so the de-esser has something to cut.
+    auto material = programMaterial (static_cast<std::size_t> (rate * 10.0), 0.9f);
     juce::AudioBuffer<float> buffer { 2, blockSize };
     juce::MidiBuffer midi;
 
