@@ -53,4 +53,9 @@ int sweepPointsBelowHalfRate (int steps, double sampleRate) noexcept
         ++points;
     return points;
 }
+
+int curveSteps (juce::Rectangle<float> plot) noexcept
+{
+    return juce::jlimit (80, 800, static_cast<int> (plot.getWidth()));
+}
 } // namespace eqaxes

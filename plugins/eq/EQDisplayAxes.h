@@ -23,4 +23,7 @@ float gainForY (juce::Rectangle<float> plot, float y) noexcept;
 // i, and how many points (from 0) lie below half the rate, at most steps + 1.
 float sweepFrequency (int point, int steps) noexcept;
 int sweepPointsBelowHalfRate (int steps, double sampleRate) noexcept;
+
+// The response curve's steps across a plot: one a pixel, from 80 to 800.
+int curveSteps (juce::Rectangle<float> plot) noexcept;
 } // namespace eqaxes

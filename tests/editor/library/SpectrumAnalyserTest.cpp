@@ -86,6 +86,12 @@ TEST (SpectrumAnalyser, FullScaleSineAtABinCentreReadsZeroDbThereAndTheWindowsSk
     leftOnly.analyser->update();
     EXPECT_NEAR (leftOnly.analyser->postTrace().levelsDb[43], -3.0103f, 0.01f);
     EXPECT_FALSE (leftOnly.analyser->preTrace().hasFrame);
+
+    // A constant has one side only: half scale reads -6.02 dB at DC.
+    Analysed constant;
+    pushBoth (*constant.tap, std::vector<float> (windowSize, 0.5f));
+    constant.analyser->update();
+    EXPECT_NEAR (constant.analyser->preTrace().levelsDb[0], 20.0f * std::log10 (0.5f), 0.01f);
 }
 
 TEST (SpectrumAnalyser, TakesAFrameOnceAWindowIsFullThenRisesFallsAndDecaysToTheFloor)
