@@ -4,6 +4,8 @@
 #include "plugins/eq/EQDisplayAxes.h"
 
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 namespace
 {

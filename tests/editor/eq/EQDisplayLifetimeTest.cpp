@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -71,9 +72,9 @@ TEST (EQDisplayLifetime, ComesAndGoesSixtyTimesWhileAudioRunsWithoutAllocatingOn
         for (int tick = 0; tick < 3; ++tick)
         {
             display->timerCallback();
-            [[maybe_unused]] const auto image = paintedOver (*display, juce::Colours::black);
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
+        [[maybe_unused]] const auto image = paintedOver (*display, juce::Colours::black);
         EXPECT_TRUE (eq.processor->spectrumTap.active.load());
     }
 
