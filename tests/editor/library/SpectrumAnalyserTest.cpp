@@ -84,7 +84,7 @@ TEST (SpectrumAnalyser, FullScaleSineAtABinCentreReadsZeroDbThereAndTheWindowsSk
     Analysed leftOnly;
     pushStereo (leftOnly.tap->post, sine (binCentreHz, 48000.0, windowSize), std::vector<float> (windowSize, 0.0f));
     leftOnly.analyser->update();
-    EXPECT_NEAR (leftOnly.analyser->postTrace().levelsDb[43], -3.0103f, 0.01f);
+    EXPECT_NEAR (leftOnly.analyser->postTrace().levelsDb[43], referenceLevelDb (43, binCentreHz, 48000.0) - 10.0 * std::log10 (2.0), 0.01);
     EXPECT_FALSE (leftOnly.analyser->preTrace().hasFrame);
 
     // A constant has one side only: half scale reads -6.02 dB at DC.
