@@ -1,6 +1,7 @@
 #include "plugins/eq/LirelEQDisplay.h"
 
 #include "editor/ThemeFont.h"
+#include "editor/ViewPanel.h"
 #include "plugins/eq/EQDisplayAxes.h"
 
 #include <cmath>
@@ -245,10 +246,7 @@ void LirelEQDisplay::mouseDoubleClick (const juce::MouseEvent& event)
 
 void LirelEQDisplay::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    const juce::Rectangle<float> panel { bounds.getX() + 1.0f, bounds.getY() + 1.0f,
-                                         juce::jmax (bounds.getWidth() - 2.0f, 0.0f),
-                                         juce::jmax (bounds.getHeight() - 2.0f, 0.0f) };
+    const auto panel = visual::viewPanelBounds (getLocalBounds().toFloat());
     if (panel.getWidth() < 80.0f || panel.getHeight() < 90.0f)
         return;
 
