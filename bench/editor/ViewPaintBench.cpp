@@ -1,5 +1,5 @@
-// Paint times of the dynamics views and the compressor editor, drawn with JUCE's software renderer
-// into an image, beside a reference paint: a fixed 800-point path filled and stroked.
+// Paint times of the dynamics views and the compressor editor, beside the reference paint.
+#include "bench/editor/PaintBenchSupport.h"
 #include "core/LirelProcessor.h"
 #include "editor/CompressionHistoryView.h"
 #include "editor/LirelEditor.h"
@@ -13,11 +13,6 @@
 
 namespace
 {
-juce::Image softwareImage (int width, int height)
-{
-    return { juce::Image::ARGB, width, height, true, juce::SoftwareImageType() };
-}
-
 // A signal that changes with every record, so no two neighbouring points coincide.
 void fillHistory (HistoryRing& ring, CompressionHistoryView& view)
 {
@@ -34,39 +29,13 @@ void fillHistory (HistoryRing& ring, CompressionHistoryView& view)
     view.consumeNewRecords();
 }
 
-void ReferencePaint (benchmark::State& state)
-{
-    const auto width = static_cast<int> (state.range (0)), height = static_cast<int> (state.range (1));
-    auto image = softwareImage (width, height);
-
-    juce::Path path;
-    for (int i = 0; i < 800; ++i)
-    {
-        const auto x = static_cast<float> (width) * static_cast<float> (i) / 799.0f;
-        const auto y = static_cast<float> (height) * (0.5f + 0.4f * std::sin (0.05f * static_cast<float> (i)));
-        if (i == 0)
-            path.startNewSubPath (x, y);
-        else
-            path.lineTo (x, y);
-    }
-
-    for (auto _ : state)
-    {
-        juce::Graphics g { image };
-        g.setColour (juce::Colours::darkcyan.withAlpha (0.3f));
-        g.fillPath (path);
-        g.setColour (juce::Colours::cyan);
-        g.strokePath (path, juce::PathStrokeType { 1.8f });
-    }
-}
-
 void HistoryViewPaint (benchmark::State& state)
 {
     const auto ring = std::make_unique<HistoryRing>();
     CompressionHistoryView view { *ring };
     view.setBounds (0, 0, static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
     fillHistory (*ring, view);
-    auto image = softwareImage (view.getWidth(), view.getHeight());
+    auto image = paintbench::softwareImage (view.getWidth(), view.getHeight());
 
     for (auto _ : state)
     {
@@ -85,7 +54,7 @@ void CurveViewPaint (benchmark::State& state)
 
     DynamicsVisual view { DynamicsMode::compressor, sources, &reduction, {}, themePalette::themeAccent };
     view.setBounds (0, 0, static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
-    auto image = softwareImage (view.getWidth(), view.getHeight());
+    auto image = paintbench::softwareImage (view.getWidth(), view.getHeight());
 
     for (auto _ : state)
     {
@@ -102,7 +71,7 @@ void CompressorEditorPaint (benchmark::State& state)
     if (auto* history = dynamic_cast<CompressionHistoryView*> (editor.findChildWithID ("historyView")))
         fillHistory (processor.historyRing, *history);
     processor.readouts[0].store (12.0f);
-    auto image = softwareImage (editor.getWidth(), editor.getHeight());
+    auto image = paintbench::softwareImage (editor.getWidth(), editor.getHeight());
 
     for (auto _ : state)
     {
@@ -111,24 +80,14 @@ void CompressorEditorPaint (benchmark::State& state)
     }
 }
 
-void atDefaultAndMaximumSize (benchmark::internal::Benchmark* bench, int defaultWidth, int defaultHeight,
-                              int maximumWidth, int maximumHeight)
-{
-    bench->Args ({ defaultWidth, defaultHeight })->Args ({ maximumWidth, maximumHeight })
-        ->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
-}
 } // namespace
 
-BENCHMARK (ReferencePaint)->Apply ([] (auto* b) { atDefaultAndMaximumSize (b, 558, 230, 843, 300); });
-BENCHMARK (HistoryViewPaint)->Apply ([] (auto* b) { atDefaultAndMaximumSize (b, 558, 230, 843, 300); });
-BENCHMARK (CurveViewPaint)->Apply ([] (auto* b) { atDefaultAndMaximumSize (b, 334, 230, 509, 300); });
-BENCHMARK (CompressorEditorPaint)->Apply ([] (auto* b) { atDefaultAndMaximumSize (b, 940, 620, 1400, 900); });
+BENCHMARK (paintbench::ReferencePaint)->Apply ([] (auto* b) { paintbench::atDefaultAndMaximumSize (b, 558, 230, 843, 300); });
+BENCHMARK (HistoryViewPaint)->Apply ([] (auto* b) { paintbench::atDefaultAndMaximumSize (b, 558, 230, 843, 300); });
+BENCHMARK (CurveViewPaint)->Apply ([] (auto* b) { paintbench::atDefaultAndMaximumSize (b, 334, 230, 509, 300); });
+BENCHMARK (CompressorEditorPaint)->Apply ([] (auto* b) { paintbench::atDefaultAndMaximumSize (b, 940, 620, 1400, 900); });
 
 int main (int argc, char** argv)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return paintbench::runBenchmarks (argc, argv);
 }
