@@ -1,16 +1,13 @@
 #include "core/dsp/BiquadDesigner.h"
 
+#include "core/dsp/ClampOr.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace
 {
-float finiteOr (float value, float fallback) noexcept
-{
-    return std::isfinite (value) ? value : fallback;
-}
-
 template <typename T>
 struct RawCoefficients
 {

@@ -1,5 +1,6 @@
 #include "plugins/eq/LirelEQDisplay.h"
 
+#include "core/dsp/ClampOr.h"
 #include "editor/ThemeFont.h"
 #include "editor/ViewPanel.h"
 #include "plugins/eq/EQDisplayAxes.h"
@@ -16,7 +17,8 @@ const juce::Colour handleColours[eqhandles::count] { juce::Colour { 0xff5db9fdu 
                                                      juce::Colour { 0xfff8d178u }, juce::Colour { 0xffff987cu },
                                                      juce::Colour { 0xffc99affu } };
 
-// The curve's inputs and the values they read as when the state lacks them or holds no number.
+// The curve's inputs and what they read as when the state lacks them or holds no number: their
+// defaults, which the processor plays in place of a value that is no number too.
 struct CurveInputSource
 {
     const char* id;
@@ -45,11 +47,6 @@ const juce::Colour labelColour { 0xff8598a7u };
 const juce::Colour curveFillColour { 0x223bd5c7u };
 const juce::Colour curveColour { 0xff61e4d5u };
 const juce::Colour handleBodyColour { 0xff09131du };
-
-float finiteOr (float value, float fallback) noexcept
-{
-    return std::isfinite (value) ? value : fallback;
-}
 
 float valueOr (const std::atomic<float>* value, float fallback) noexcept
 {
