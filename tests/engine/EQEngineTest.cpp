@@ -636,3 +636,173 @@ TEST (EQEngine, SoloEndsAtEveryRate)
         EXPECT_EQ (engine.getSoloWeights()[0], 1.0f) << rate << " Hz";
     }
 }
+
+TEST (EQEngine, DynamicBandSwitchedOffDropsItsReductionAndTheBellReturnsToItsStaticGain)
+{
+    auto settings = dynamicBell2 (2.0f, 3.0f);
+    settings.bells[1].gainDb = 6.0f;
+    auto engine = preparedEngine (settings, rate48k);
+    const double amplitude = amplitudeAt (thresholdDb + 10.0f);
+    auto loud = sine (bandHz, amplitude, rate48k, samplesFor (0.4, rate48k));
+    run (engine, loud);
+    ASSERT_NEAR (engine.getReductionsDb()[1], 3.0f, 0.02f);
+
+    settings.dynamics[1].enabled = false;
+    engine.setParameters (settings);
+    EXPECT_EQ (engine.getReductionsDb()[1], 0.0f);
+
+    const auto settle = samplesFor (0.1, rate48k);
+    auto after = sine (bandHz, amplitude, rate48k, settle + samplesFor (0.05, rate48k));
+    run (engine, after);
+    const auto design = bell (bandHz, 1.0f, 6.0f, rate48k);
+    EXPECT_EQ (engine.getStage (3).target, (std::array<float, 5> { design.b0, design.b1, design.b2, design.a1, design.a2 }));
+    EXPECT_NEAR (toDb (fittedAmplitude (after.left.data(), settle, after.left.size(), bandHz, rate48k) / amplitude), 6.0, 0.05);
+}
+
+// The detector is a band-pass of the bell's own width: off the centre, a narrow band hears less
+// of a tone and a wide one more. A fast attack and a slowish release hold the envelope near the peak.
+TEST (EQEngine, DynamicDetectorListensThroughTheBellsOwnWidth)
+{
+    struct Case
+    {
+        float q;
+        double toneHz;
+    };
+    for (const auto c : { Case { 4.0f, 2250.0 }, Case { 0.5f, 3000.0 } })
+    {
+        auto settings = dynamicBell2 (4.0f, 24.0f);
+        settings.bells[1].q = c.q;
+        settings.dynamics[1].attackMs = 0.1f;
+        settings.dynamics[1].releaseMs = 200.0f;
+        auto engine = preparedEngine (settings, rate48k);
+
+        // Long enough for the envelope to forget the band-pass's start-up ringing.
+        const float toneDb = thresholdDb + 20.0f;
+        auto audio = sine (c.toneHz, amplitudeAt (toneDb), rate48k, samplesFor (1.5, rate48k));
+        run (engine, audio);
+
+        const auto detector = designBiquad (BiquadType::bandPass, bandHz, c.q, 0.0f, rate48k);
+        const double heardDb = toneDb + responseDb ({ detector }, c.toneHz, rate48k);
+        EXPECT_NEAR (engine.getReductionsDb()[1], (heardDb - thresholdDb) * 0.75, 0.1) << "Q " << c.q;
+    }
+}
+
+// Each solo filter is heard alone: the output's steady response equals its design's at a few
+// frequencies on either side of its corner or centre.
+TEST (EQEngine, EverySoloFilterSoundsLikeItsDesign)
+{
+    EQSettings settings;
+    settings.lowShelfHz = 200.0f;
+    settings.bells[0] = { 400.0f, 6.0f, 0.5f };
+    settings.bells[1] = { 1500.0f, -6.0f, 4.0f };
+    settings.bells[2] = { 5000.0f, 3.0f, 2.0f };
+    settings.highShelfHz = 6000.0f;
+    settings.outputDb = -3.0f;
+
+    const auto bandPass = [] (const EQBell& b) { return designBiquad (BiquadType::bandPass, b.freqHz, b.q, 0.0f, rate48k); };
+    const std::pair<int, BiquadCoefficients> solos[] = {
+        { 1, lowPass (settings.lowShelfHz, rate48k) },
+        { 2, bandPass (settings.bells[0]) },
+        { 3, bandPass (settings.bells[1]) },
+        { 4, bandPass (settings.bells[2]) },
+        { 5, highPass (settings.highShelfHz, rate48k) },
+    };
+
+    for (const auto& [request, design] : solos)
+        for (const double frequency : { 100.0, 400.0, 1000.0, 1800.0, 4000.0, 8000.0 })
+        {
+            auto engine = preparedEngine (settings, rate48k);
+            engine.requestSolo (request, false);
+            EXPECT_NEAR (measuredGainDb (engine, frequency, rate48k), responseDb ({ design }, frequency, rate48k) - 3.0, 0.05)
+                << "solo " << request << " at " << frequency << " Hz";
+        }
+}
+
+TEST (EQEngine, SoloStartedAgainBeginsFromClearedFilters)
+{
+    auto engine = preparedEngine (soloSetting(), rate48k);
+    engine.requestSolo (3, false);
+    auto loud = sine (bandHz, 0.5, rate48k, samplesFor (0.1, rate48k));
+    run (engine, loud);
+
+    // Solo ends while the tone plays, so its filters stop with a loud history.
+    engine.requestSolo (0, false);
+    for (std::size_t i = 0; engine.isSoloActive(); ++i)
+    {
+        ASSERT_LT (i, samplesFor (0.2, rate48k));
+        const float sample = static_cast<float> (0.5 * std::sin (twoPi * bandHz * static_cast<double> (i) / rate48k));
+        float left = sample, right = sample;
+        float* channels[] = { &left, &right };
+        engine.process (channels, 2, 1, nullptr);
+    }
+    settle (engine, 0.5);
+
+    engine.requestSolo (3, false);
+    auto silence = sine (bandHz, 0.0, rate48k, 2048);
+    run (engine, silence);
+    for (std::size_t i = 0; i < silence.left.size(); ++i)
+        ASSERT_EQ (silence.left[i], 0.0f) << "sample " << i;
+}
+
+// Each out-of-range or non-finite dynamic setting acts exactly as the value it stands for, and
+// that value is one the band actually hears: its neighbour sounds different.
+TEST (EQEngine, DynamicSettingsOutOfRangeOrNotFiniteActAsTheirLimitOrDefault)
+{
+    using Field = float EQDynamicBand::*;
+    struct Case
+    {
+        std::string name;
+        Field field;
+        float given, actsAs, neighbour;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        { "threshold NaN", &EQDynamicBand::thresholdDb, nanValue, -24.0f, -25.0f },
+        { "threshold low", &EQDynamicBand::thresholdDb, -200.0f, -80.0f, -79.0f },
+        { "threshold high", &EQDynamicBand::thresholdDb, 10.0f, 0.0f, -1.0f },
+        { "ratio NaN", &EQDynamicBand::ratio, nanValue, 2.0f, 2.5f },
+        { "ratio low", &EQDynamicBand::ratio, 0.5f, 1.0f, 1.1f },
+        { "ratio high", &EQDynamicBand::ratio, 50.0f, 20.0f, 19.0f },
+        { "range NaN", &EQDynamicBand::rangeDb, nanValue, 3.0f, 4.0f },
+        { "range low", &EQDynamicBand::rangeDb, -5.0f, 0.0f, 1.0f },
+        { "range high", &EQDynamicBand::rangeDb, 100.0f, 24.0f, 23.0f },
+        { "range infinite", &EQDynamicBand::rangeDb, inf, 3.0f, 4.0f },
+        { "attack NaN", &EQDynamicBand::attackMs, nanValue, 5.0f, 7.0f },
+        { "attack low", &EQDynamicBand::attackMs, 0.0f, 0.1f, 0.3f },
+        { "attack high", &EQDynamicBand::attackMs, 1000.0f, 200.0f, 180.0f },
+        { "release NaN", &EQDynamicBand::releaseMs, nanValue, 100.0f, 120.0f },
+        { "release low", &EQDynamicBand::releaseMs, 1.0f, 5.0f, 7.0f },
+        { "release infinite", &EQDynamicBand::releaseMs, -inf, 100.0f, 120.0f },
+        { "release high", &EQDynamicBand::releaseMs, 1.0e6f, 2000.0f, 1800.0f },
+    };
+
+    // A swell from -100 to +6 dBFS and back to silence crosses every threshold and reaches every range.
+    const auto swell = samplesFor (0.6, rate48k);
+    auto programme = sine (bandHz, 1.0, rate48k, swell + samplesFor (0.4, rate48k));
+    for (std::size_t i = 0; i < programme.left.size(); ++i)
+    {
+        const double db = -100.0 + 106.0 * static_cast<double> (i) / static_cast<double> (swell);
+        const auto level = static_cast<float> (i < swell ? amplitudeAt (static_cast<float> (db)) : 0.0);
+        programme.left[i] *= level;
+        programme.right[i] *= level;
+    }
+
+    const auto output = [&programme] (Field field, float value)
+    {
+        EQSettings s;
+        s.bells[1] = { bandHz, 0.0f, 1.0f };
+        s.dynamics[1] = { true, -60.0f, 2.0f, 24.0f, 5.0f, 100.0f };
+        s.dynamics[1].*field = value;
+        auto engine = preparedEngine (s, rate48k);
+        auto audio = programme;
+        run (engine, audio);
+        return audio.left;
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto reference = output (c.field, c.actsAs);
+        EXPECT_TRUE (output (c.field, c.given) == reference) << c.name;
+        EXPECT_TRUE (output (c.field, c.neighbour) != reference) << c.name << ": the limit is not heard";
+    }
+}

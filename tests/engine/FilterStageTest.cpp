@@ -31,20 +31,32 @@ TEST (FilterStage, GlideCoversItsFractionOfTheRemainingDistancePerStep)
 
 TEST (FilterStage, FiltersEachChannelInDirectFormOneWithItsOwnHistory)
 {
+    // Coefficients that round, and an input that keeps all five terms live: a different order of
+    // summation gives different bits.
     FilterStage stage;
-    stage.setTarget ({ 0.5f, 0.25f, 0.125f, -0.5f, 0.25f });
+    stage.setTarget (designBiquad (BiquadType::bell, 1234.0f, 0.7f, 5.3f, 44100.0));
     stage.snapToTarget();
+    const auto c = stage.coefs;
 
-    // Impulse response of the section on channel 1; channel 0 sees silence throughout.
-    const float expected[] = { 0.5f, 0.5f, 0.25f, 0.0f, -0.0625f };
-    for (int t = 0; t < 5; ++t)
+    float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+    float plain[4] = {};
+    float x = 0.37f;
+    for (int t = 0; t < 200; ++t)
     {
-        EXPECT_EQ (stage.processSample (t == 0 ? 1.0f : 0.0f, 1), expected[t]) << "sample " << t;
-        EXPECT_EQ (stage.processSample (0.0f, 0), 0.0f);
+        x = t == 0 ? 1.0f : std::fmod (x * 3.7f + 0.11f, 1.0f) - 0.5f;
+        const float expected = ((c[1] * x1 + c[0] * x) + c[2] * x2) - c[3] * y1 - c[4] * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = expected;
+
+        ASSERT_EQ (stage.processSample (x, 1), expected) << "sample " << t;
+        ASSERT_EQ (FilterStage::filterPlain (c, x, plain[0], plain[1], plain[2], plain[3]), expected) << "sample " << t;
+        ASSERT_EQ (stage.processSample (0.0f, 0), 0.0f) << "channel 0 sees silence throughout";
     }
 
     stage.clearState();
-    EXPECT_EQ (stage.processSample (2.0f, 1), 1.0f);
+    EXPECT_EQ (stage.processSample (2.0f, 1), 2.0f * c[0]);
 }
 
 TEST (FilterStage, IdentityPassesInputAndTinyOutputsAreFlushedToZero)

@@ -166,3 +166,32 @@ TEST_F (CompareSlots, ASaveDuringASwitchKeepsTheSlotBeingLeft)
     expectValuesNear (fixture.compare.valuesFromTree (saved, true), left, "saved parameter values", 1.0e-5f);
     EXPECT_EQ (fixture.compare.getActiveSlot(), CompareState::slotB) << "the switch still completes";
 }
+
+// While a switch is moving the parameters, a copy or another switch would store a half-moved setting.
+TEST_F (CompareSlots, ACopyOrASecondSwitchDuringASwitchIsRefused)
+{
+    const std::pair<const char*, std::function<void (CompareState&)>> interruptions[] = {
+        { "copy", [] (CompareState& compare) { compare.copyToOtherSlot(); } },
+        { "second switch", [] (CompareState& compare) { compare.switchSlot (CompareState::slotB); } },
+    };
+
+    for (const auto& [name, interrupt] : interruptions)
+    {
+        SCOPED_TRACE (name);
+        StateFixture f;
+        f.setAll (1);
+        const auto left = f.compare.captureValues();
+
+        MidSwitchAction midway (f.parameter (0), [&] { interrupt (f.compare); });
+        f.compare.switchSlot (CompareState::slotB);
+        ASSERT_TRUE (midway.hasRun());
+
+        const auto after = f.compare.getSnapshot();
+        EXPECT_EQ (after.activeSlot, CompareState::slotB);
+        EXPECT_FALSE (after.switching);
+        EXPECT_EQ (after.changeCounter, 2u) << "only the switch's own start and end";
+        expectValuesNear (after.slots[0], left, "slot A");
+        expectValuesNear (after.slots[1], f.defaults(), "slot B");
+        expectValuesNear (f.compare.captureValues(), f.defaults(), "live values");
+    }
+}

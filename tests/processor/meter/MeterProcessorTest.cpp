@@ -218,3 +218,26 @@ TEST (MeterProcessor, APendingResetWaitsThroughABlockOfMoreThanTwoChannels)
     processor.processBlock (wide, midi);
     EXPECT_TRUE (processor.resetRequested.load());
 }
+
+TEST (MeterProcessor, ResetTakesEffectBeforeTheSamplesOfTheBlockThatCarriesIt)
+{
+    LirelProcessor processor;
+    prepare (processor, 48000.0, 4800);
+    juce::AudioBuffer<float> buffer { 2, 4800 };
+    juce::MidiBuffer midi;
+    SinePlayer loud { 48000.0, 0.5f };
+
+    for (int block = 0; block < 10; ++block)
+    {
+        loud.fill (buffer);
+        processor.processBlock (buffer, midi);
+    }
+
+    // The peak after the reset is this block's own, neither the earlier louder one nor none at all.
+    SinePlayer quiet { 48000.0, 0.25f };
+    quiet.fill (buffer);
+    processor.resetRequested = true;
+    processor.processBlock (buffer, midi);
+    EXPECT_NEAR (readoutsOf (processor)[3], 20.0f * std::log10 (buffer.getMagnitude (0, 0, 4800)), 1.0e-4f);
+    EXPECT_LT (readoutsOf (processor)[3], -11.0f);
+}
