@@ -1,23 +1,17 @@
-// Paint times of the dynamics views and the compressor editor, drawn with JUCE's software renderer
-// into an image, beside a reference paint: a fixed 800-point path filled and stroked.
+// Paint times of the dynamics views and the compressor editor, beside the reference paint.
+#include "PaintBench.h"
+
 #include "core/LirelProcessor.h"
 #include "editor/CompressionHistoryView.h"
 #include "editor/LirelEditor.h"
 #include "editor/Theme.h"
 #include "plugins/dynamics/DynamicsVisual.h"
 
-#include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <memory>
 
 namespace
 {
-juce::Image softwareImage (int width, int height)
-{
-    return { juce::Image::ARGB, width, height, true, juce::SoftwareImageType() };
-}
-
 // A signal that changes with every record, so no two neighbouring points coincide.
 void fillHistory (HistoryRing& ring, CompressionHistoryView& view)
 {
@@ -32,32 +26,6 @@ void fillHistory (HistoryRing& ring, CompressionHistoryView& view)
     }
 
     view.consumeNewRecords();
-}
-
-void ReferencePaint (benchmark::State& state)
-{
-    const auto width = static_cast<int> (state.range (0)), height = static_cast<int> (state.range (1));
-    auto image = softwareImage (width, height);
-
-    juce::Path path;
-    for (int i = 0; i < 800; ++i)
-    {
-        const auto x = static_cast<float> (width) * static_cast<float> (i) / 799.0f;
-        const auto y = static_cast<float> (height) * (0.5f + 0.4f * std::sin (0.05f * static_cast<float> (i)));
-        if (i == 0)
-            path.startNewSubPath (x, y);
-        else
-            path.lineTo (x, y);
-    }
-
-    for (auto _ : state)
-    {
-        juce::Graphics g { image };
-        g.setColour (juce::Colours::darkcyan.withAlpha (0.3f));
-        g.fillPath (path);
-        g.setColour (juce::Colours::cyan);
-        g.strokePath (path, juce::PathStrokeType { 1.8f });
-    }
 }
 
 void HistoryViewPaint (benchmark::State& state)
@@ -110,13 +78,6 @@ void CompressorEditorPaint (benchmark::State& state)
         editor.paintEntireComponent (g, true);
     }
 }
-
-void atDefaultAndMaximumSize (benchmark::internal::Benchmark* bench, int defaultWidth, int defaultHeight,
-                              int maximumWidth, int maximumHeight)
-{
-    bench->Args ({ defaultWidth, defaultHeight })->Args ({ maximumWidth, maximumHeight })
-        ->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
-}
 } // namespace
 
 BENCHMARK (ReferencePaint)->Apply ([] (auto* b) { atDefaultAndMaximumSize (b, 558, 230, 843, 300); });
@@ -126,9 +87,5 @@ BENCHMARK (CompressorEditorPaint)->Apply ([] (auto* b) { atDefaultAndMaximumSize
 
 int main (int argc, char** argv)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runPaintBenchmarks (argc, argv);
 }
