@@ -1,10 +1,12 @@
 #include "editor/EditorProbe.h"
+#include "editor/HostedEditor.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
-#include <memory>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -12,11 +14,6 @@ using Rect = juce::Rectangle<int>;
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 480; // 10 ms
-
-MeterVisual* meterVisualOf (LirelEditor& editor)
-{
-    return dynamic_cast<MeterVisual*> (editor.findChildWithID ("meterVisual"));
-}
 
 void click (juce::Button& button)
 {
@@ -71,7 +68,7 @@ protected:
     }
 
     LirelProcessor processor;
-    std::unique_ptr<LirelEditor> editor = std::make_unique<LirelEditor> (processor);
+    HostedEditor editor { processor };
     EditorProbe probe { *editor };
 };
 } // namespace
@@ -91,7 +88,7 @@ TEST_F (MeterEditorTest, PlacesTheReadoutViewInTheWholeMiddleInsetAboveAndBelow)
         { 840, 338, { 20, 97, 800, 197 } },
     };
 
-    auto* view = meterVisualOf (*editor);
+    auto* view = probe.meterVisual;
     ASSERT_NE (view, nullptr);
     EXPECT_TRUE (view->isVisible());
 
@@ -188,4 +185,48 @@ TEST_F (MeterEditorTest, ResetWhilePlayingStartsANewMeasurement)
     EXPECT_GE (shortTerm, 3.0 - 1e-6);
     EXPECT_LE (shortTerm, 3.1 + 1e-6);
     EXPECT_NEAR (processor.readouts[1].load(), -40.0f, 0.5f);
+}
+
+TEST (MeterEditorLifetime, OpensClosesAndResetsManyTimesWhileAudioRuns)
+{
+    LirelProcessor processor;
+    processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio { [&]
+    {
+        TonePlayer tone;
+        while (running.load())
+        {
+            tone.play (processor, 0.5f, 0.01);
+            blocks.fetch_add (1);
+        }
+    } };
+
+    for (int round = 0; round < 60; ++round)
+    {
+        HostedEditor editor { processor };
+        ASSERT_TRUE (editor.isOpen());
+        const EditorProbe probe { *editor };
+        ASSERT_TRUE (probe.isComplete());
+
+        editor->setSize (editor->getWidth() + round % 7, editor->getHeight() + round % 5);
+        click (*probe.reset);
+        editor->timerCallback();
+        [[maybe_unused]] const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+    }
+
+    // The audio thread takes back the last request.
+    const auto clickedAt = blocks.load();
+    while (blocks.load() < clickedAt + 2)
+        std::this_thread::yield();
+
+    running.store (false);
+    audio.join();
+    processor.releaseResources();
+
+    EXPECT_FALSE (processor.resetRequested.load());
 }
