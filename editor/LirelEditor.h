@@ -6,6 +6,7 @@
 #include "editor/ShellLayout.h"
 #include "editor/Theme.h"
 #include "plugins/dynamics/DynamicsVisual.h"
+#include "plugins/meter/MeterVisual.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -47,6 +48,7 @@ private:
     void slotAClicked();
     void slotBClicked();
     void copyClicked();
+    void resetClicked(); // the meter's measurement reset
 
     LirelProcessor& processor;
     visual::Theme theme;
@@ -65,7 +67,7 @@ private:
     // are destroyed in the reverse one. Each takes its view's own type when that view is written.
     std::unique_ptr<juce::Component> eqDisplay;                // the EQ
     std::unique_ptr<DynamicsVisual> dynamicsVisual;            // limiter, compressor, de-esser, gate
-    std::unique_ptr<juce::Component> meterVisual;              // the meter
+    std::unique_ptr<MeterVisual> meterVisual;                  // the meter
     std::unique_ptr<CompressionHistoryView> historyView;       // the compressor, beside its dynamicsVisual
     std::unique_ptr<juce::Component> effectVisual;    // saturation, reverb, delay, width
 

@@ -6,8 +6,6 @@
 #include "editor/Theme.h"
 #include "plugins/dynamics/DynamicsVisual.h"
 
-#include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <memory>
 

@@ -22,7 +22,8 @@ struct EditorProbe
           reset (find<juce::TextButton> (editor, "reset")),
           presetBox (find<juce::ComboBox> (editor, "presetBox")),
           dynamicsVisual (find<DynamicsVisual> (editor, "dynamicsVisual")),
-          historyView (find<CompressionHistoryView> (editor, "historyView"))
+          historyView (find<CompressionHistoryView> (editor, "historyView")),
+          meterVisual (find<MeterVisual> (editor, "meterVisual"))
     {
         for (auto* parameter : editor.getAudioProcessor()->getParameters())
         {
@@ -55,6 +56,7 @@ struct EditorProbe
     juce::ComboBox* presetBox = nullptr;
     DynamicsVisual* dynamicsVisual = nullptr;
     CompressionHistoryView* historyView = nullptr;
+    MeterVisual* meterVisual = nullptr;
     std::vector<juce::Label*> captions;
     std::vector<juce::Slider*> knobs;
 

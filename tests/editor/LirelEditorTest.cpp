@@ -443,13 +443,14 @@ TEST_F (EditorTest, presetBoxAndCompareButtonsAreEnabledExactlyWhenThereIsSometh
     }
 }
 
-TEST_F (EditorTest, resetButtonIsLaidOutButNotShown)
+TEST_F (EditorTest, resetButtonIsLaidOutInEveryBuildButShownOnlyByTheMeter)
 {
     ASSERT_TRUE (probe.isComplete());
+    const auto isMeter = buildKind == PluginKind::meter;
 
-    EXPECT_FALSE (probe.reset->isVisible());
+    EXPECT_EQ (probe.reset->isVisible(), isMeter);
     EXPECT_FALSE (probe.reset->getBounds().isEmpty());
-    EXPECT_TRUE (probe.reset->getButtonText().isEmpty());
+    EXPECT_EQ (probe.reset->getButtonText().isEmpty(), ! isMeter);
 }
 
 TEST_F (EditorTest, choosingAPresetAppliesItAndReturnsTheBoxToNoSelection)
