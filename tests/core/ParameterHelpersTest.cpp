@@ -1,5 +1,6 @@
 #include "core/ParameterLayout.h"
 #include "core/ParameterSkew.h"
+#include "support/ProcessorWithLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -11,31 +12,6 @@ struct SkewCase
     float minimum, maximum;
     float expectedSkew;
     float expectedCentre; // plain value at mid-travel
-};
-
-class ProcessorWithLayout final : public juce::AudioProcessor
-{
-public:
-    explicit ProcessorWithLayout (ParameterLayout layout) : state (*this, nullptr, "PARAMETERS", std::move (layout)) {}
-
-    const juce::String getName() const override { return {}; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState state;
 };
 } // namespace
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/ParameterLayout.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// A processor that only holds a parameter state over a given layout, for pieces that need nothing else.
+class ProcessorWithLayout final : public juce::AudioProcessor
+{
+public:
+    explicit ProcessorWithLayout (ParameterLayout layout) : state (*this, nullptr, "PARAMETERS", std::move (layout)) {}
+
+    const juce::String getName() const override { return {}; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState state;
+};
