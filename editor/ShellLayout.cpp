@@ -21,7 +21,7 @@ constexpr int minimumVisualHeight = 180;
 constexpr int maximumVisualHeight = 300;
 constexpr int historySplitGap = 8;
 constexpr int knobAreaGap = 7;
-constexpr int knobColumns = 5;
+constexpr int shellKnobColumns = 5;
 constexpr int cellInsetWidth = 8;
 constexpr int cellInsetHeight = 4;
 constexpr int captionHeight = 20;
@@ -37,12 +37,13 @@ juce::Rectangle<int> takeButtonSlot (int& remaining, int wanted, int y, int heig
     remaining -= slot;
     return bounds;
 }
+} // namespace
 
-std::vector<KnobCell> layoutKnobs (int top, int width, int height, int knobCount)
+std::vector<KnobCell> layoutKnobGrid (int top, int width, int height, int knobCount, int knobColumns)
 {
     std::vector<KnobCell> cells;
 
-    if (knobCount <= 0)
+    if (knobCount <= 0 || knobColumns <= 0)
         return cells;
 
     const auto rows = (knobCount + knobColumns - 1) / knobColumns;
@@ -69,7 +70,6 @@ std::vector<KnobCell> layoutKnobs (int top, int width, int height, int knobCount
 
     return cells;
 }
-} // namespace
 
 HeaderLayout layoutHeader (int width, int height)
 {
@@ -141,7 +141,7 @@ ShellLayout layoutShell (int width, int height, int knobCount, bool withHistoryV
     }
 
     const auto knobGap = std::min (middleHeight - visualHeight, knobAreaGap);
-    layout.knobs = layoutKnobs (bodyTop + visualHeight + knobGap, contentWidth,
-                                middleHeight - visualHeight - knobGap, knobCount);
+    layout.knobs = layoutKnobGrid (bodyTop + visualHeight + knobGap, contentWidth,
+                                   middleHeight - visualHeight - knobGap, knobCount, shellKnobColumns);
     return layout;
 }

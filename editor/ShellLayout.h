@@ -30,5 +30,9 @@ struct ShellLayout
 
 HeaderLayout layoutHeader (int width, int height);
 
+// Knobs in rows of `columns` cells across the content width from `top`, each caption over its knob,
+// the knob centred below it.
+std::vector<KnobCell> layoutKnobGrid (int top, int width, int height, int knobCount, int columns);
+
 // With a history view the visual row is split: the history on the left, the family's view on the right.
 ShellLayout layoutShell (int width, int height, int knobCount, bool withHistoryView);
