@@ -80,11 +80,12 @@ void LirelEditor::addHeader()
     addAndMakeVisible (subtitleLabel);
 }
 
-void LirelEditor::addKnobs()
+void LirelEditor::addKnobs (const std::function<bool (const juce::String& id)>& takesKnob)
 {
     for (auto* parameter : processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            addKnob (*ranged);
+            if (! takesKnob || takesKnob (ranged->getParameterID()))
+                addKnob (*ranged);
 }
 
 void LirelEditor::addBottomRow()
@@ -111,6 +112,10 @@ void LirelEditor::openWindow()
 
 LirelEditor::~LirelEditor()
 {
+    // Solo never outlives the editor that shows it.
+    if (soloRequest != nullptr)
+        soloRequest->store (0, std::memory_order_relaxed);
+
     setLookAndFeel (nullptr);
 }
 
@@ -169,25 +174,32 @@ ShellLayout LirelEditor::shellLayout() const
     return layoutShell (getWidth(), getHeight(), static_cast<int> (knobs.size()), historyView != nullptr);
 }
 
-void LirelEditor::placeShell (const ShellLayout& layout)
+void LirelEditor::placeHeader (const HeaderLayout& header)
 {
-    const auto& header = layout.header;
-
     subtitleLabel.setBounds (header.subtitle);
     presetBox.setBounds (header.presetBox);
     copyButton.setBounds (header.copy);
     slotBButton.setBounds (header.slotB);
     slotAButton.setBounds (header.slotA);
     titleLabel.setBounds (header.title);
+}
+
+void LirelEditor::placeKnobs (const std::vector<KnobCell>& cells)
+{
+    for (std::size_t i = 0; i < knobs.size(); ++i)
+    {
+        knobLabels[i]->setBounds (cells[i].caption);
+        knobs[i]->setBounds (cells[i].knob);
+    }
+}
+
+void LirelEditor::placeShell (const ShellLayout& layout)
+{
+    placeHeader (layout.header);
+    placeKnobs (layout.knobs);
 
     helpLabel.setBounds (layout.help);
     resetButton.setBounds (layout.reset);
-
-    for (std::size_t i = 0; i < knobs.size(); ++i)
-    {
-        knobLabels[i]->setBounds (layout.knobs[i].caption);
-        knobs[i]->setBounds (layout.knobs[i].knob);
-    }
 }
 
 void LirelEditor::timerCallback()

@@ -6,10 +6,15 @@
 #include "editor/ShellLayout.h"
 #include "editor/Theme.h"
 #include "plugins/dynamics/DynamicsVisual.h"
+#include "plugins/eq/DynamicEQControls.h"
 #include "plugins/meter/MeterVisual.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,7 +39,8 @@ public:
 private:
     // The shell's construction steps, in the order a family's constructor runs them.
     void addHeader();
-    void addKnobs();
+    // One knob per parameter the build takes, in parameter order.
+    void addKnobs (const std::function<bool (const juce::String& id)>& takesKnob = {});
     void addBottomRow();
     void openWindow();
 
@@ -43,8 +49,15 @@ private:
     // The shell's areas at the editor's size; the visual row splits when the build shows a history view.
     ShellLayout shellLayout() const;
     void placeShell (const ShellLayout& layout);
+    void placeHeader (const HeaderLayout& header);
+    void placeKnobs (const std::vector<KnobCell>& cells);
 
     void presetChosen();
+
+    // The EQ build's band solo, display-to-panel route and preset handler.
+    void soloClicked (int index);
+    void bandSelected (int bell);
+    void presetChosenEQ();
     void slotAClicked();
     void slotBClicked();
     void copyClicked();
@@ -60,7 +73,14 @@ private:
     juce::TextButton slotBButton;
     juce::TextButton copyButton;
     juce::ComboBox presetBox;
-    // The EQ build's band-solo label, solo buttons and dynamic-band panel go here, before its display.
+
+    // The EQ build's band-solo row and dynamic-band panel; the other builds leave them unused and
+    // soloRequest null. soloRequest is the processor's band-solo index, the one processor value the
+    // editor writes directly, and it is set back to 0 before anything else when the editor closes.
+    std::atomic<std::int32_t>* soloRequest = nullptr;
+    juce::Label bandSoloLabel;
+    std::array<juce::TextButton, 6> soloButtons;
+    std::unique_ptr<DynamicEQControls> dynamicControls;
 
     // The family views. A build sets only its own and the others stay null for the editor's life, so
     // the shell tells the builds apart by these, never by kind. Declared in this order so that they

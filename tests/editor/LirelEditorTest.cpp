@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -94,6 +95,18 @@ const juce::Label* valueBoxOf (const juce::Slider& knob)
 double tolerance (const ParameterDefinition& definition)
 {
     return 1e-5 * static_cast<double> (definition.maximum - definition.minimum);
+}
+
+// The parameters that get a knob: all of them, but in the EQ only up to "out"; its dynamic-band
+// panel shows the bells' dynamics and the detector key.
+ParameterTable knobbedParameters()
+{
+    const auto& table = parameterTable (buildKind);
+    if (buildKind != PluginKind::eq)
+        return table;
+
+    const auto out = std::find_if (table.begin(), table.end(), [] (const auto& row) { return row.id == "out"; });
+    return { table.begin(), out == table.end() ? out : out + 1 };
 }
 
 const Preset* firstPresetWithValues()
@@ -285,7 +298,7 @@ TEST_F (EditorTest, laysOutTheKnobGridInFiveColumnsBelowTheVisualRow)
 
 TEST_F (EditorTest, givesEveryParameterACaptionedRotaryKnobInLayoutOrder)
 {
-    const auto& table = parameterTable (buildKind);
+    const auto table = knobbedParameters();
 
     ASSERT_TRUE (probe.isComplete());
     ASSERT_EQ (probe.knobs.size(), table.size());
@@ -368,7 +381,7 @@ TEST_F (EditorTest, knobsTurnFromHalfPastSevenToHalfPastFourAndStopAtTheirEnds)
 
 TEST_F (EditorTest, doubleClickOrAltClickReturnsAKnobToItsDefault)
 {
-    const auto& table = parameterTable (buildKind);
+    const auto table = knobbedParameters();
     ASSERT_TRUE (probe.isComplete());
     ASSERT_EQ (probe.knobs.size(), table.size());
 
@@ -443,13 +456,14 @@ TEST_F (EditorTest, presetBoxAndCompareButtonsAreEnabledExactlyWhenThereIsSometh
     }
 }
 
-TEST_F (EditorTest, resetButtonIsLaidOutInEveryBuildButShownOnlyByTheMeter)
+TEST_F (EditorTest, resetButtonIsShownOnlyByTheMeterAndLaidOutOutsideTheEQ)
 {
     ASSERT_TRUE (probe.isComplete());
     const auto isMeter = buildKind == PluginKind::meter;
 
+    // The EQ's bottom row holds its band-solo buttons where the others keep the reset button's place.
     EXPECT_EQ (probe.reset->isVisible(), isMeter);
-    EXPECT_FALSE (probe.reset->getBounds().isEmpty());
+    EXPECT_EQ (probe.reset->getBounds().isEmpty(), buildKind == PluginKind::eq);
     EXPECT_EQ (probe.reset->getButtonText().isEmpty(), ! isMeter);
 }
 
