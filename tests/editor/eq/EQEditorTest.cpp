@@ -59,7 +59,7 @@ protected:
 };
 } // namespace
 
-TEST_F (EQEditorTest, sixteenKnobsInTwoRowsOfEightBelowTheDynamicBandPanel)
+TEST_F (EQEditorTest, SixteenKnobsInTwoRowsOfEightBelowTheDynamicBandPanel)
 {
     const char* const firstRow[] { "hp", "lsf", "lsg", "b1f", "b1g", "b1q", "b2f", "b2g" };
     const char* const secondRow[] { "b2q", "b3f", "b3g", "b3q", "hsf", "hsg", "lp", "out" };
@@ -80,7 +80,7 @@ TEST_F (EQEditorTest, sixteenKnobsInTwoRowsOfEightBelowTheDynamicBandPanel)
         EXPECT_EQ (editor->findChildWithID (id), nullptr) << id;
 }
 
-TEST_F (EQEditorTest, bandSoloRowIsARadioGroupThatSetsTheProcessorsRequest)
+TEST_F (EQEditorTest, BandSoloRowIsARadioGroupThatSetsTheProcessorsRequest)
 {
     const Rect bounds[] { { 832, 727, 36, 28 }, { 872, 727, 48, 28 }, { 924, 727, 36, 28 },
                           { 964, 727, 36, 28 }, { 1004, 727, 36, 28 }, { 1044, 727, 48, 28 } };
@@ -116,7 +116,7 @@ TEST_F (EQEditorTest, bandSoloRowIsARadioGroupThatSetsTheProcessorsRequest)
     EXPECT_EQ (litSolo (*editor), 0);
 }
 
-TEST_F (EQEditorTest, closingTheEditorEndsBandSoloAndANewEditorShowsOff)
+TEST_F (EQEditorTest, ClosingTheEditorEndsBandSoloAndANewEditorShowsOff)
 {
     solo (*editor, 5).onClick();
     ASSERT_EQ (processor.soloIndex.load(), 5);
@@ -128,7 +128,7 @@ TEST_F (EQEditorTest, closingTheEditorEndsBandSoloAndANewEditorShowsOff)
     EXPECT_EQ (litSolo (reopened), 0);
 }
 
-TEST_F (EQEditorTest, aPresetThatSwitchesADynamicBandOnShowsThatBand)
+TEST_F (EQEditorTest, APresetThatSwitchesADynamicBandOnShowsThatBand)
 {
     auto& box = *probe.presetBox;
     panel().selectBand (1);

@@ -100,7 +100,7 @@ bool visibleOnly (juce::Component& root, int band)
 }
 } // namespace
 
-TEST (DynamicEQControls, laysOutButtonsMeterAndBandPanelsAtTheDefaultAndMinimumWidths)
+TEST (DynamicEQControls, LaysOutButtonsMeterAndBandPanelsAtTheDefaultAndMinimumWidths)
 {
     struct Row
     {
@@ -143,7 +143,7 @@ TEST (DynamicEQControls, laysOutButtonsMeterAndBandPanelsAtTheDefaultAndMinimumW
     }
 }
 
-TEST (DynamicEQControls, meterWidthIsASixthOfTheInnerWidthBetween105And165)
+TEST (DynamicEQControls, MeterWidthIsASixthOfTheInnerWidthBetween105And165)
 {
     const std::pair<int, int> innerWidthToMeter[] { { 600, 105 }, { 900, 150 }, { 1052, 165 }, { 80, 80 } };
 
@@ -155,7 +155,7 @@ TEST (DynamicEQControls, meterWidthIsASixthOfTheInnerWidthBetween105And165)
     }
 }
 
-TEST (DynamicEQControls, bandButtonsShowTheirBandAndLightOnlyItself)
+TEST (DynamicEQControls, BandButtonsShowTheirBandAndLightOnlyItself)
 {
     Panel fixture;
     auto& panel = fixture.panel;
@@ -185,7 +185,7 @@ TEST (DynamicEQControls, bandButtonsShowTheirBandAndLightOnlyItself)
     }
 }
 
-TEST (DynamicEQControls, automatedKeyAndDynamicSwitchesShowInTheirTextsAndTheModeLineAtTheNextTick)
+TEST (DynamicEQControls, AutomatedKeyAndDynamicSwitchesShowInTheirTextsAndTheModeLineAtTheNextTick)
 {
     Panel fixture;
     auto& panel = fixture.panel;
@@ -219,7 +219,7 @@ TEST (DynamicEQControls, automatedKeyAndDynamicSwitchesShowInTheirTextsAndTheMod
     EXPECT_EQ (d2on.getButtonText(), "DYNAMIC OFF");
 }
 
-TEST (DynamicEQControls, meterShowsTheChosenBandsReductionClampedToEighteenDecibels)
+TEST (DynamicEQControls, MeterShowsTheChosenBandsReductionClampedToEighteenDecibels)
 {
     struct Case
     {
@@ -252,7 +252,7 @@ TEST (DynamicEQControls, meterShowsTheChosenBandsReductionClampedToEighteenDecib
     }
 }
 
-TEST (DynamicEQControls, aMeterAreaBelow55By40DrawsNoMeter)
+TEST (DynamicEQControls, AMeterAreaBelow55By40DrawsNoMeter)
 {
     auto meterDrawn = [] (Panel& fixture)
     {
@@ -280,7 +280,7 @@ TEST (DynamicEQControls, aMeterAreaBelow55By40DrawsNoMeter)
     }
 }
 
-TEST (DynamicEQControls, everyBandHasFiveCaptionedKnobsBoundToItsParametersWithUnitsAndDefaults)
+TEST (DynamicEQControls, EveryBandHasFiveCaptionedKnobsBoundToItsParametersWithUnitsAndDefaults)
 {
     struct Knob
     {
@@ -339,7 +339,7 @@ TEST (DynamicEQControls, everyBandHasFiveCaptionedKnobsBoundToItsParametersWithU
     }
 }
 
-TEST (DynamicEQControls, doubleClickOrAltClickReturnsBandThreesReleaseToOneHundredMilliseconds)
+TEST (DynamicEQControls, DoubleClickOrAltClickReturnsBandThreesReleaseToOneHundredMilliseconds)
 {
     Panel fixture;
     fixture.panel.selectBand (2);
@@ -360,7 +360,7 @@ TEST (DynamicEQControls, doubleClickOrAltClickReturnsBandThreesReleaseToOneHundr
     EXPECT_FLOAT_EQ (release.load(), 100.0f);
 }
 
-TEST (DynamicEQControls, aControlWhoseParameterIsMissingIsDisabled)
+TEST (DynamicEQControls, AControlWhoseParameterIsMissingIsDisabled)
 {
     Panel fixture { { "key", "d2on", "d1ratio" } };
     auto& panel = fixture.panel;

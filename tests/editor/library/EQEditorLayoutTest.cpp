@@ -7,7 +7,7 @@ namespace
 using Rect = juce::Rectangle<int>;
 }
 
-TEST (EQEditorLayout, stacksDisplayPanelAndAnEightColumnKnobGridAtTheDefaultMinimumAndMaximumSizes)
+TEST (EQEditorLayout, StacksDisplayPanelAndAnEightColumnKnobGridAtTheDefaultMinimumAndMaximumSizes)
 {
     struct Row
     {
@@ -51,7 +51,7 @@ TEST (EQEditorLayout, stacksDisplayPanelAndAnEightColumnKnobGridAtTheDefaultMini
     EXPECT_EQ (standard.header.presetBox, Rect (895, 30, 205, 30));
 }
 
-TEST (EQEditorLayout, bottomRowHoldsTheHelpLineThenTheBandSoloCaptionAndSixButtons)
+TEST (EQEditorLayout, BottomRowHoldsTheHelpLineThenTheBandSoloCaptionAndSixButtons)
 {
     const auto layout = layoutEQEditor (1120, 760, 16);
 
