@@ -65,6 +65,9 @@ LirelEditor::LirelEditor (LirelProcessor& owner)
         button.setTitle (choice.text);
         button.setComponentID (juce::String ("solo") + choice.text);
         button.setColour (juce::TextButton::buttonOnColourId, soloOnColour);
+        // Drawn as one segmented row: the square inner corners leave OFF's 36 px room for its text,
+        // which the rounded ones would cut to an ellipsis.
+        button.setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
         button.onClick = [this, i] { soloClicked (static_cast<int> (i)); };
         button.setToggleState (i == 0, juce::dontSendNotification);
         addAndMakeVisible (button);
