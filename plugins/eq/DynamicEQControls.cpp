@@ -105,8 +105,7 @@ DynamicEQControls::BandControls::BandControls (juce::AudioProcessorValueTreeStat
 
             knob.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()),
                                             juce::ModifierKeys::altModifier);
-            knobAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-                parameters, id, knob);
+            knobAttachments[i] = std::make_unique<KnobAttachment> (*parameter, knob, parameters.undoManager);
         }
         else
         {

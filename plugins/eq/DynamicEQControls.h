@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/KnobAttachment.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -37,7 +39,7 @@ public:
         std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> dynamicAttachment;
         std::array<juce::Label, knobCount> labels;
         std::array<juce::Slider, knobCount> knobs;
-        std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, knobCount> knobAttachments;
+        std::array<std::unique_ptr<KnobAttachment>, knobCount> knobAttachments;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandControls)
     };

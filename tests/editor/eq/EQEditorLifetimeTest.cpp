@@ -1,4 +1,4 @@
-#include "editor/LirelEditor.h"
+#include "editor/HostedEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ juce::TextButton& soloButton (juce::Component& editor, const char* id)
 }
 } // namespace
 
-TEST (EQEditorLifetime, OpensAndClosesWhileAudioRunsAndSoloNeverOutlivesAnEditor)
+TEST (EQEditorLifetime, OpensAndClosesAsAHostDoesWhileAudioRunsAndSoloNeverOutlivesAnEditor)
 {
     constexpr int blockSize = 256;
     LirelProcessor processor;
@@ -52,7 +52,7 @@ TEST (EQEditorLifetime, OpensAndClosesWhileAudioRunsAndSoloNeverOutlivesAnEditor
     for (int round = 0; round < 60; ++round)
     {
         {
-            auto editor = std::make_unique<LirelEditor> (processor);
+            HostedEditor editor { processor };
             soloButton (*editor, solos[round % 5]).onClick();
             EXPECT_NE (processor.soloIndex.load(), 0);
 
