@@ -1,0 +1,65 @@
+// Paint times of the EQ's dynamic-band panel and of the whole EQ editor, in use: a preset with a
+// dynamic band on and a live reduction on the meter.
+#include "bench/editor/PaintBenchSupport.h"
+#include "core/LirelProcessor.h"
+#include "core/Preset.h"
+#include "core/PresetApplication.h"
+#include "editor/LirelEditor.h"
+#include "editor/Theme.h"
+#include "plugins/eq/DynamicEQControls.h"
+
+namespace
+{
+void inUse (LirelProcessor& processor)
+{
+    for (const auto& preset : getPresets (PluginKind::eq))
+        if (preset.name == "Vocal - Gentle Harshness")
+            applyPreset (processor.valueTreeState, preset);
+
+    processor.dynamicReductions[2].store (2.4f);
+}
+
+void DynamicEQPanelPaint (benchmark::State& state)
+{
+    LirelProcessor processor;
+    inUse (processor);
+    visual::Theme theme;
+    DynamicEQControls panel { processor.valueTreeState, processor.dynamicReductions };
+    panel.setLookAndFeel (&theme);
+    panel.setSize (static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
+    panel.selectBand (2);
+    auto image = paintbench::softwareImage (panel.getWidth(), panel.getHeight());
+
+    for (auto _ : state)
+    {
+        juce::Graphics g { image };
+        panel.paintEntireComponent (g, true);
+    }
+
+    panel.setLookAndFeel (nullptr);
+}
+
+void EQEditorPaint (benchmark::State& state)
+{
+    LirelProcessor processor;
+    inUse (processor);
+    LirelEditor editor { processor };
+    editor.setSize (static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
+    auto image = paintbench::softwareImage (editor.getWidth(), editor.getHeight());
+
+    for (auto _ : state)
+    {
+        juce::Graphics g { image };
+        editor.paintEntireComponent (g, true);
+    }
+}
+} // namespace
+
+BENCHMARK (paintbench::ReferencePaint)->Apply ([] (auto* b) { paintbench::atDefaultAndMaximumSize (b, 1080, 239, 1460, 260); });
+BENCHMARK (DynamicEQPanelPaint)->Apply ([] (auto* b) { paintbench::atDefaultAndMaximumSize (b, 1080, 145, 1460, 145); });
+BENCHMARK (EQEditorPaint)->Apply ([] (auto* b) { paintbench::atDefaultAndMaximumSize (b, 1120, 760, 1500, 1100); });
+
+int main (int argc, char** argv)
+{
+    return paintbench::runBenchmarks (argc, argv);
+}
