@@ -7,6 +7,7 @@
 #include "editor/Theme.h"
 #include "plugins/dynamics/DynamicsVisual.h"
 #include "plugins/eq/DynamicEQControls.h"
+#include "plugins/eq/LirelEQDisplay.h"
 #include "plugins/meter/MeterVisual.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -85,7 +86,7 @@ private:
     // The family views. A build sets only its own and the others stay null for the editor's life, so
     // the shell tells the builds apart by these, never by kind. Declared in this order so that they
     // are destroyed in the reverse one. Each takes its view's own type when that view is written.
-    std::unique_ptr<juce::Component> eqDisplay;                // the EQ
+    std::unique_ptr<LirelEQDisplay> eqDisplay;                 // the EQ
     std::unique_ptr<DynamicsVisual> dynamicsVisual;            // limiter, compressor, de-esser, gate
     std::unique_ptr<MeterVisual> meterVisual;                  // the meter
     std::unique_ptr<CompressionHistoryView> historyView;       // the compressor, beside its dynamicsVisual

@@ -42,11 +42,18 @@ LirelEditor::LirelEditor (LirelProcessor& owner)
     presetBox.onChange = [this] { presetChosenEQ(); };
     addKnobs (takesKnob);
 
+    // The display's analyser switches the spectrum tap on for as long as the display exists.
+    eqDisplay = std::make_unique<LirelEQDisplay> (owner.valueTreeState, [&owner] { return owner.getSampleRate(); },
+                                                  owner.spectrumTap, owner.dynamicReductions);
+    eqDisplay->setComponentID ("eqDisplay");
+    addAndMakeVisible (*eqDisplay);
+
     dynamicControls = std::make_unique<DynamicEQControls> (owner.valueTreeState, owner.dynamicReductions);
     dynamicControls->setComponentID ("dynamicControls");
     addAndMakeVisible (*dynamicControls);
     // Its knobs were built before it had a parent; their text boxes take the editor's theme now.
     dynamicControls->sendLookAndFeelChange();
+    eqDisplay->onBandSelected = [this] (int bell) { bandSelected (bell); };
 
     bandSoloLabel.setText ("BAND SOLO", juce::dontSendNotification);
     bandSoloLabel.setColour (juce::Label::textColourId, themePalette::themeMuted);
@@ -84,8 +91,7 @@ void LirelEditor::resized()
     const auto layout = layoutEQEditor (getWidth(), getHeight(), static_cast<int> (knobs.size()));
     placeHeader (layout.header);
 
-    if (eqDisplay != nullptr)
-        eqDisplay->setBounds (layout.display);
+    eqDisplay->setBounds (layout.display);
     dynamicControls->setBounds (layout.dynamicControls);
     placeKnobs (layout.knobs);
 

@@ -48,10 +48,20 @@ int presetId (const juce::String& name)
     return 0;
 }
 
+juce::MouseEvent pressAt (juce::Component& target, juce::Point<float> at)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier,
+             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY, &target, &target, now, at, now, 1, false };
+}
+
 class EQEditorTest : public testing::Test
 {
 protected:
     DynamicEQControls& panel() { return child<DynamicEQControls> (*editor, "dynamicControls"); }
+    LirelEQDisplay& display() { return child<LirelEQDisplay> (*editor, "eqDisplay"); }
 
     LirelProcessor processor;
     std::unique_ptr<LirelEditor> editor = std::make_unique<LirelEditor> (processor);
@@ -66,6 +76,7 @@ TEST_F (EQEditorTest, SixteenKnobsInTwoRowsOfEightBelowTheDynamicBandPanel)
 
     ASSERT_TRUE (probe.isComplete());
     ASSERT_EQ (probe.knobs.size(), 16u);
+    EXPECT_EQ (display().getBounds(), Rect (20, 91, 1080, 239));
     EXPECT_EQ (panel().getBounds(), Rect (20, 337, 1080, 145));
 
     for (int column = 0; column < 8; ++column)
@@ -143,4 +154,30 @@ TEST_F (EQEditorTest, APresetThatSwitchesADynamicBandOnShowsThatBand)
     EXPECT_EQ (box.getSelectedId(), 0);
     EXPECT_EQ (box.getText(), "");
     EXPECT_EQ (box.getTextWhenNothingSelected(), "Load preset...");
+}
+
+TEST_F (EQEditorTest, PressingABellHandleShowsThatBellInThePanelAndAShelfHandleChangesNothing)
+{
+    auto& eq = display();
+    auto pressHandle = [&eq] (int handle)
+    {
+        const auto at = eq.handlePosition (handle);
+        eq.mouseDown (pressAt (eq, at));
+        eq.mouseUp (pressAt (eq, at));
+    };
+
+    EXPECT_TRUE (processor.spectrumTap.active.load());
+
+    pressHandle (3);
+    EXPECT_EQ (panel().getSelectedBand(), 2);
+    pressHandle (1);
+    EXPECT_EQ (panel().getSelectedBand(), 0);
+
+    panel().selectBand (1);
+    pressHandle (0);
+    pressHandle (4);
+    EXPECT_EQ (panel().getSelectedBand(), 1);
+
+    editor.reset();
+    EXPECT_FALSE (processor.spectrumTap.active.load());
 }
