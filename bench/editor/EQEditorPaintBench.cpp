@@ -1,5 +1,5 @@
 // Paint times of the EQ's dynamic-band panel and of the whole EQ editor, in use: a preset with a
-// dynamic band on and a live reduction on the meter.
+// dynamic band on, a live reduction on the meter and, in the editor, both spectra.
 #include "bench/editor/PaintBenchSupport.h"
 #include "core/LirelProcessor.h"
 #include "core/Preset.h"
@@ -39,12 +39,38 @@ void DynamicEQPanelPaint (benchmark::State& state)
     panel.setLookAndFeel (nullptr);
 }
 
+// Noise through the processor, the display's analyser ticked after each block: both spectra drawn.
+void feedSpectra (LirelProcessor& processor, LirelEditor& editor)
+{
+    constexpr int blockSize = 2000;
+    processor.setRateAndBufferSizeDetails (48000.0, blockSize);
+    processor.prepareToPlay (48000.0, blockSize);
+
+    auto* display = dynamic_cast<juce::Timer*> (editor.findChildWithID ("eqDisplay"));
+    juce::AudioBuffer<float> block { 2, blockSize };
+    juce::MidiBuffer midi;
+    juce::Random random { 5 };
+
+    for (int tick = 0; tick < 4; ++tick)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                block.setSample (channel, i, random.nextFloat() - 0.5f);
+
+        processor.processBlock (block, midi);
+        if (display != nullptr)
+            display->timerCallback();
+    }
+}
+
 void EQEditorPaint (benchmark::State& state)
 {
     LirelProcessor processor;
     inUse (processor);
     LirelEditor editor { processor };
     editor.setSize (static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
+    feedSpectra (processor, editor);
+    processor.dynamicReductions[2].store (2.4f);
     auto image = paintbench::softwareImage (editor.getWidth(), editor.getHeight());
 
     for (auto _ : state)
