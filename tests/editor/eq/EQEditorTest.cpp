@@ -181,3 +181,19 @@ TEST_F (EQEditorTest, PressingABellHandleShowsThatBellInThePanelAndAShelfHandleC
     editor.reset();
     EXPECT_FALSE (processor.spectrumTap.active.load());
 }
+
+TEST_F (EQEditorTest, PanelKnobTextBoxesTakeTheEditorsThemeColours)
+{
+    auto& band = child<juce::Component> (panel(), "dynamicBand1");
+    auto& knob = child<juce::Slider> (band, "d1th");
+
+    const juce::Label* textBox = nullptr;
+    for (const auto* c : knob.getChildren())
+        if (const auto* label = dynamic_cast<const juce::Label*> (c))
+            textBox = label;
+
+    ASSERT_NE (textBox, nullptr);
+    EXPECT_EQ (textBox->findColour (juce::Label::backgroundColourId).getARGB(), 0xff182938u);
+    EXPECT_EQ (textBox->findColour (juce::Label::outlineColourId).getARGB(), 0xff304555u);
+    EXPECT_EQ (textBox->findColour (juce::Label::textColourId), themePalette::themeText);
+}
