@@ -15,14 +15,14 @@ const juce::Colour meterBarColour { 0xffffb36du };
 constexpr int refreshRateHz = 20;
 constexpr float meterFullScaleDb = 18.0f;
 
-struct KnobSpec
+struct BandKnob
 {
     const char* caption;
     const char* suffix;
     const char* tooltip;
 };
 
-constexpr KnobSpec knobSpecs[] {
+constexpr BandKnob bandKnobs[] {
     { "THRESHOLD", "th", "Detector threshold for this frequency band, in dBFS" },
     { "RATIO", "ratio", "Reduction ratio after the threshold is exceeded" },
     { "RANGE", "range", "Maximum additional dynamic attenuation in decibels" },
@@ -78,12 +78,12 @@ DynamicEQControls::BandControls::BandControls (juce::AudioProcessorValueTreeStat
 
     for (std::size_t i = 0; i < knobCount; ++i)
     {
-        const auto& spec = knobSpecs[i];
-        const auto id = prefix + spec.suffix;
+        const auto& bandKnob = bandKnobs[i];
+        const auto id = prefix + bandKnob.suffix;
         auto& label = labels[i];
         auto& knob = knobs[i];
 
-        label.setText (spec.caption, juce::dontSendNotification);
+        label.setText (bandKnob.caption, juce::dontSendNotification);
         label.setJustificationType (juce::Justification::centred);
         label.setFont (visual::themeFont (10.0f, true));
         label.setColour (juce::Label::textColourId, themePalette::themeMuted);
@@ -93,8 +93,8 @@ DynamicEQControls::BandControls::BandControls (juce::AudioProcessorValueTreeStat
         knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         knob.setRotaryParameters (juce::MathConstants<float>::pi * 1.25f, juce::MathConstants<float>::pi * 2.75f, true);
         knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 76, 21);
-        knob.setTooltip (spec.tooltip);
-        knob.setName ("Dynamic band " + band + " " + spec.caption);
+        knob.setTooltip (bandKnob.tooltip);
+        knob.setName ("Dynamic band " + band + " " + bandKnob.caption);
         knob.setComponentID (id);
         addAndMakeVisible (knob);
 
