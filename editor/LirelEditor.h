@@ -6,6 +6,7 @@
 #include "editor/ShellLayout.h"
 #include "editor/Theme.h"
 #include "plugins/dynamics/DynamicsVisual.h"
+#include "plugins/effects/EffectVisual.h"
 #include "plugins/eq/DynamicEQControls.h"
 #include "plugins/eq/LirelEQDisplay.h"
 #include "plugins/meter/MeterVisual.h"
@@ -90,7 +91,7 @@ private:
     std::unique_ptr<DynamicsVisual> dynamicsVisual;            // limiter, compressor, de-esser, gate
     std::unique_ptr<MeterVisual> meterVisual;                  // the meter
     std::unique_ptr<CompressionHistoryView> historyView;       // the compressor, beside its dynamicsVisual
-    std::unique_ptr<juce::Component> effectVisual;    // saturation, reverb, delay, width
+    std::unique_ptr<EffectVisual> effectVisual;                // saturation, reverb, delay, width
 
     std::vector<std::unique_ptr<juce::Label>> knobLabels;
     std::vector<std::unique_ptr<juce::Slider>> knobs;
