@@ -1,7 +1,9 @@
 #include "plugins/effects/EffectDrawings.h"
 
+#include "plugins/effects/delay/DelaySettings.h"
 #include "plugins/effects/reverb/ReverbSettings.h"
 #include "plugins/effects/saturation/SaturationCurve.h"
+#include "plugins/effects/width/WidthSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,7 +106,7 @@ EchoPattern echoPattern (juce::Rectangle<float> q, const EchoPatternValues& valu
     const float time = std::max (finiteOrZero (values.timeMs), 1.0f);
     const bool pingPong = finiteOrZero (values.mode) > 0.5f;
     const float rawRightTime = finiteOrZero (values.rightTimePercent);
-    const float ratio = std::clamp (rawRightTime * 0.01f, 0.5f, 2.0f);
+    const float ratio = rightTimeRatio (rawRightTime * 0.01f);
     const float rightTime = ratio * time;
     const float feedback = finiteOrZero (values.feedbackPercent) * 0.01f;
     float level = finiteOrZero (values.mixPercent) * 0.01f;
@@ -219,7 +221,7 @@ StereoField stereoField (juce::Rectangle<float> q, const StereoFieldValues& valu
         field.doublerDots[i] = { cx + std::sin (angle) * 0.8f * r - 6.0f, cy - std::cos (angle) * 0.8f * r - 6.0f, 12.0f, 12.0f };
     }
 
-    field.drawsMonoMarker = mono >= 20.0f;
+    field.drawsMonoMarker = monoLowEndActive (mono);
     field.monoMarker = { cx, cy, cx, cy - 0.35f * r };
 
     field.caption = "width " + juce::String (widthPercent) + "%";

@@ -110,7 +110,7 @@ void DelayEngine::designTargets() noexcept
 
     const float timeMs = clampOr (settings.timeMs, 1.0f, longestEchoMs, 1.0f);
     r.leftDelay.target = std::clamp (timeMs * 0.001f * fs, 1.0f, longestRead);
-    const float ratio = clampOr (settings.rightRatio, 0.5f, 2.0f, 0.5f);
+    const float ratio = rightTimeRatio (settings.rightRatio);
     r.rightDelay.target = std::clamp (ratio * r.leftDelay.target, 1.0f, longestRead);
 
     r.feedbackGain.target = clampOr (settings.feedback, 0.0f, 0.95f, 0.0f);

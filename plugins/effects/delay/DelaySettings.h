@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/dsp/ClampOr.h"
+
 // The per-block snapshot of the delay's settings, in the engine's units. A NaN never compares
 // equal, so a snapshot holding one always counts as changed.
 struct DelaySettings
@@ -25,4 +27,10 @@ inline bool operator== (const DelaySettings& a, const DelaySettings& b) noexcept
 inline bool operator!= (const DelaySettings& a, const DelaySettings& b) noexcept
 {
     return ! (a == b);
+}
+
+// The right echo time as a share of the left, held to 0.5 .. 2; a share that is not finite counts as 0.5.
+inline float rightTimeRatio (float share) noexcept
+{
+    return clampOr (share, 0.5f, 2.0f, 0.5f);
 }

@@ -1,6 +1,7 @@
 #include "plugins/effects/delay/DelaySync.h"
 
 #include "core/dsp/ClampOr.h"
+#include "plugins/effects/delay/DelaySettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +37,7 @@ double delayTailSeconds (float rawTimeMs, float rawNote, float rawFeedback, floa
     const bool synced = syncChoice (rawNote) != 0;
     const double echoMs = synced ? static_cast<double> (longestEchoMs) : (std::isnan (rawTimeMs) ? 1.0 : static_cast<double> (rawTimeMs));
     const double feedback = clampOr (rawFeedback * 0.01f, 0.0f, 0.95f, 0.0f);
-    const double ratio = clampOr (rawRightTime * 0.01f, 0.5f, 2.0f, 0.5f);
+    const double ratio = rightTimeRatio (rawRightTime * 0.01f);
     const double longerEchoSeconds = std::clamp (std::max (ratio, 1.0) * echoMs, 1.0, static_cast<double> (longestEchoMs)) * 0.001;
 
     if (! (feedback > 0.001))

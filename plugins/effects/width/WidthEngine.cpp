@@ -19,8 +19,6 @@ constexpr float rightRadiansPerSecond = 1.6964601f;
 constexpr float rightStartPhase = 1.7f;
 constexpr float butterworthQ = 0.707f;
 constexpr float doublerHighPassHz = 150.0f;
-// Below this the side signal is left unfiltered.
-constexpr float lowestMonoCornerHz = 20.0f;
 constexpr float highestMonoCornerHz = 500.0f;
 // A read stays at least this far behind the write, so both interpolation taps are written.
 constexpr float closestRead = 2.0f;
@@ -105,7 +103,7 @@ void WidthEngine::setParameters (const WidthSettings& s) noexcept
     r.detuneDepth.target = std::min (r.doublerDelay.target - closestRead, depthForCents);
 
     // NaN counts as off; +inf as the lowest corner.
-    sideFilterActive = s.monoBelowHz >= lowestMonoCornerHz;
+    sideFilterActive = monoLowEndActive (s.monoBelowHz);
     if (sideFilterActive)
     {
         const float corner = clampOr (s.monoBelowHz, lowestMonoCornerHz, highestMonoCornerHz, lowestMonoCornerHz);

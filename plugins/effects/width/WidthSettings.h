@@ -17,3 +17,12 @@ inline bool operator== (const WidthSettings& a, const WidthSettings& b) noexcept
     return a.width == b.width && a.doubler == b.doubler && a.doublerDelayMs == b.doublerDelayMs
         && a.detuneCents == b.detuneCents && a.monoBelowHz == b.monoBelowHz && a.outputDb == b.outputDb;
 }
+
+// The side high-pass that keeps the low end mono is in the path from this corner up; below it, and
+// for a NaN, the side is left unfiltered.
+inline constexpr float lowestMonoCornerHz = 20.0f;
+
+inline bool monoLowEndActive (float monoBelowHz) noexcept
+{
+    return monoBelowHz >= lowestMonoCornerHz;
+}
