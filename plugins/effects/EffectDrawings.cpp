@@ -1,5 +1,6 @@
 #include "plugins/effects/EffectDrawings.h"
 
+#include "editor/ViewPanel.h"
 #include "plugins/effects/delay/DelaySettings.h"
 #include "plugins/effects/reverb/ReverbSettings.h"
 #include "plugins/effects/saturation/SaturationCurve.h"
@@ -47,9 +48,7 @@ juce::String effectTitle (EffectMode mode)
 EffectViewLayout effectViewLayout (juce::Rectangle<int> bounds) noexcept
 {
     EffectViewLayout layout;
-    const auto& p = layout.panel = { static_cast<float> (bounds.getX() + 1), static_cast<float> (bounds.getY() + 1),
-                                     static_cast<float> (std::max (bounds.getWidth() - 2, 0)),
-                                     static_cast<float> (std::max (bounds.getHeight() - 2, 0)) };
+    const auto& p = layout.panel = visual::viewPanelBounds (bounds.toFloat());
 
     layout.drawsContent = p.getWidth() >= smallestPanelWidth && p.getHeight() >= smallestPanelHeight;
 

@@ -2,18 +2,14 @@
 
 #include "editor/Theme.h"
 #include "editor/ThemeFont.h"
+#include "editor/ViewPanel.h"
 
 namespace
 {
-const juce::Colour panelColour { 0xff101c27u };
-const juce::Colour outlineColour { 0xff283b49u };
-const juce::Colour titleColour { 0xffb8cbd3u };
 const juce::Colour gridColour { 0xff1d2d3au };
 const juce::Colour rightColour { 0xfff2b35bu };
 const juce::Colour dryColour { 0xffb8cbd3u };
 const juce::Colour diagonalColour { 0xff35505fu };
-
-constexpr float panelCorner = 10.0f;
 } // namespace
 
 float effectParameterValue (const juce::AudioProcessorValueTreeState& state, const char* id)
@@ -59,16 +55,13 @@ void EffectVisual::paint (juce::Graphics& g)
 {
     const auto layout = effectViewLayout (getLocalBounds());
 
-    g.setColour (panelColour);
-    g.fillRoundedRectangle (layout.panel, panelCorner);
-    g.setColour (outlineColour);
-    g.drawRoundedRectangle (layout.panel, panelCorner, 1.0f);
+    visual::drawViewPanel (g, layout.panel);
 
     if (! layout.drawsContent)
         return;
 
     g.setFont (visual::themeFont (11.0f, true));
-    g.setColour (titleColour);
+    g.setColour (viewPalette::title);
     g.drawText (effectTitle (mode), layout.title, juce::Justification::centredLeft, true);
 
     const auto& q = layout.plot;

@@ -23,7 +23,8 @@ struct EditorProbe
           presetBox (find<juce::ComboBox> (editor, "presetBox")),
           dynamicsVisual (find<DynamicsVisual> (editor, "dynamicsVisual")),
           historyView (find<CompressionHistoryView> (editor, "historyView")),
-          meterVisual (find<MeterVisual> (editor, "meterVisual"))
+          meterVisual (find<MeterVisual> (editor, "meterVisual")),
+          effectVisual (find<EffectVisual> (editor, "effectVisual"))
     {
         for (auto* parameter : editor.getAudioProcessor()->getParameters())
         {
@@ -57,6 +58,7 @@ struct EditorProbe
     DynamicsVisual* dynamicsVisual = nullptr;
     CompressionHistoryView* historyView = nullptr;
     MeterVisual* meterVisual = nullptr;
+    EffectVisual* effectVisual = nullptr;
     std::vector<juce::Label*> captions;
     std::vector<juce::Slider*> knobs;
 

@@ -1,10 +1,10 @@
 #include "editor/EditorProbe.h"
+#include "editor/HostedEditor.h"
 
 #include "core/BuildKind.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 
 namespace
 {
@@ -28,11 +28,6 @@ EffectsBuild thisBuild()
     return { 6, {}, "width", 0.0f };
 }
 
-juce::Component* effectViewOf (LirelEditor& editor)
-{
-    return editor.findChildWithID ("effectVisual");
-}
-
 int pixelsThatDiffer (const juce::Image& a, const juce::Image& b)
 {
     int count = 0;
@@ -46,8 +41,8 @@ int pixelsThatDiffer (const juce::Image& a, const juce::Image& b)
 TEST (EffectsEditor, ShowsItsKnobsAndTheEffectViewAcrossTheVisualRow)
 {
     LirelProcessor processor;
-    auto editor = std::make_unique<LirelEditor> (processor);
-    EditorProbe probe { *editor };
+    HostedEditor editor { processor };
+    const EditorProbe probe { *editor };
     const auto build = thisBuild();
 
     ASSERT_TRUE (probe.isComplete());
@@ -63,9 +58,11 @@ TEST (EffectsEditor, ShowsItsKnobsAndTheEffectViewAcrossTheVisualRow)
     EXPECT_EQ (probe.presetBox->getText(), "");
     EXPECT_EQ (probe.presetBox->getTextWhenNothingSelected(), "Load preset...");
 
-    auto* view = dynamic_cast<EffectVisual*> (effectViewOf (*editor));
+    auto* view = probe.effectVisual;
     ASSERT_NE (view, nullptr);
     EXPECT_TRUE (view->isVisible());
+    EXPECT_EQ (probe.dynamicsVisual, nullptr);
+    EXPECT_EQ (probe.historyView, nullptr);
 
     struct Size { int width, height; juce::Rectangle<int> view; };
     const Size sizes[] { { 940, 620, { 20, 91, 900, 230 } }, { 760, 540, { 20, 91, 720, 193 } },
@@ -83,13 +80,14 @@ TEST (EffectsEditor, ShowsItsKnobsAndTheEffectViewAcrossTheVisualRow)
     EXPECT_FALSE (interceptsClicks);
     EXPECT_FALSE (childrenIntercept);
     EXPECT_EQ (editor->getComponentAt (view->getBounds().getCentre()), editor.get());
+    EXPECT_EQ (editor->getComponentAt (view->getBounds().getCentre() + juce::Point<int> { 200, 50 }), editor.get());
 }
 
 TEST (EffectsEditor, AParameterChangeShowsAtTheNextTimerTick)
 {
     LirelProcessor processor;
-    auto editor = std::make_unique<LirelEditor> (processor);
-    auto* view = effectViewOf (*editor);
+    HostedEditor editor { processor };
+    auto* view = EditorProbe { *editor }.effectVisual;
     ASSERT_NE (view, nullptr);
     const auto build = thisBuild();
 
