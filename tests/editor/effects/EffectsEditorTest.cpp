@@ -28,6 +28,17 @@ EffectsBuild thisBuild()
     return { 6, {}, "width", 0.0f };
 }
 
+// Counts the repaints a component asks for; it paints nothing itself, so it is taken off before a snapshot.
+struct RepaintCounter final : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { ++requests; return false; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++requests; return false; }
+    void releaseResources() override {}
+
+    int requests = 0;
+};
+
 int pixelsThatDiffer (const juce::Image& a, const juce::Image& b)
 {
     int count = 0;
@@ -97,7 +108,13 @@ TEST (EffectsEditor, AParameterChangeShowsAtTheNextTimerTick)
     auto* parameter = processor.valueTreeState.getParameter (build.changedId);
     ASSERT_NE (parameter, nullptr);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (build.changedValue));
+
+    auto* counter = new RepaintCounter();
+    view->setCachedComponentImage (counter); // which asks for one repaint itself
+    const auto requestsBefore = counter->requests;
     editor->timerCallback();
+    EXPECT_EQ (counter->requests, requestsBefore + 1);
+    view->setCachedComponentImage (nullptr);
 
     const auto after = view->createComponentSnapshot (view->getLocalBounds(), true, 1.0f);
     EXPECT_GT (pixelsThatDiffer (before, after), 200);
