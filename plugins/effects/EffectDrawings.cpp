@@ -1,5 +1,6 @@
 #include "plugins/effects/EffectDrawings.h"
 
+#include "core/dsp/ClampOr.h"
 #include "editor/ViewPanel.h"
 #include "plugins/effects/delay/DelaySettings.h"
 #include "plugins/effects/reverb/ReverbSettings.h"
@@ -16,9 +17,10 @@ constexpr float smallestPanelHeight = 100.0f;
 constexpr float captionHeight = 16.0f;
 constexpr float quarterTurn = 1.5707964f;
 
+// A value a host sent that is not finite reads as 0, as a parameter the state lacks does.
 float finiteOrZero (float value) noexcept
 {
-    return std::isfinite (value) ? value : 0.0f;
+    return finiteOr (value, 0.0f);
 }
 
 // A choice truncated toward zero and held to 0 .. last; bounded before the conversion so that it is
