@@ -8,7 +8,7 @@
 #include <cmath>
 #include <thread>
 
-TEST (EditorLifetime, opensAndClosesManyTimesWhileAudioRuns)
+TEST (EditorLifetime, OpensAndClosesManyTimesWhileAudioRuns)
 {
     constexpr int blockSize = 256;
     LirelProcessor processor;

@@ -18,7 +18,7 @@ void expectNear (juce::Colour actual, juce::Colour expected, int tolerance, cons
 }
 } // namespace
 
-TEST (EditorSnapshot, paintsTheHeaderGradientItsRuleAndTheBackgroundAndSavesAPicture)
+TEST (EditorSnapshot, PaintsTheHeaderGradientItsRuleAndTheBackgroundAndSavesAPicture)
 {
     LirelProcessor processor;
     LirelEditor editor { processor };

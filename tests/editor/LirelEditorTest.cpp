@@ -136,7 +136,7 @@ protected:
 };
 } // namespace
 
-TEST (LirelEditorCreation, theProcessorOpensTheSuitesEditor)
+TEST (LirelEditorCreation, TheProcessorOpensTheSuitesEditor)
 {
     LirelProcessor processor;
     HostedEditor editor { processor };
@@ -145,7 +145,7 @@ TEST (LirelEditorCreation, theProcessorOpensTheSuitesEditor)
     EXPECT_EQ (processor.getActiveEditor(), editor.get());
 }
 
-TEST_F (EditorTest, opensAtItsFamilySizeAndResizesWithinItsLimits)
+TEST_F (EditorTest, OpensAtItsFamilySizeAndResizesWithinItsLimits)
 {
     const auto window = expectedWindow();
     EXPECT_EQ (editor->getWidth(), window.width);
@@ -165,7 +165,7 @@ TEST_F (EditorTest, opensAtItsFamilySizeAndResizesWithinItsLimits)
     EXPECT_EQ (editor->getTimerInterval(), 50);
 }
 
-TEST_F (EditorTest, showsItsTitleSubtitleAndHelpLine)
+TEST_F (EditorTest, ShowsItsTitleSubtitleAndHelpLine)
 {
     ASSERT_TRUE (probe.isComplete());
 
@@ -188,7 +188,7 @@ TEST_F (EditorTest, showsItsTitleSubtitleAndHelpLine)
         EXPECT_TRUE (label->isVisible());
 }
 
-TEST_F (EditorTest, laysOutTheHeaderAndBottomRowAtDefaultMinimumAndMaximumSizes)
+TEST_F (EditorTest, LaysOutTheHeaderAndBottomRowAtDefaultMinimumAndMaximumSizes)
 {
     struct Row
     {
@@ -244,7 +244,7 @@ TEST_F (EditorTest, laysOutTheHeaderAndBottomRowAtDefaultMinimumAndMaximumSizes)
     EXPECT_EQ (checked, 3);
 }
 
-TEST_F (EditorTest, laysOutTheKnobGridInFiveColumnsBelowTheVisualRow)
+TEST_F (EditorTest, LaysOutTheKnobGridInFiveColumnsBelowTheVisualRow)
 {
     if (buildKind == PluginKind::eq || buildKind == PluginKind::meter)
         GTEST_SKIP() << "the EQ and the meter arrange their middle area themselves";
@@ -296,7 +296,7 @@ TEST_F (EditorTest, laysOutTheKnobGridInFiveColumnsBelowTheVisualRow)
     EXPECT_EQ (checked, 3) << "no expected grid for " << probe.knobs.size() << " knobs";
 }
 
-TEST_F (EditorTest, givesEveryParameterACaptionedRotaryKnobInLayoutOrder)
+TEST_F (EditorTest, GivesEveryParameterACaptionedRotaryKnobInLayoutOrder)
 {
     const auto table = knobbedParameters();
 
@@ -345,7 +345,7 @@ TEST_F (EditorTest, givesEveryParameterACaptionedRotaryKnobInLayoutOrder)
     }
 }
 
-TEST_F (EditorTest, knobsTurnFromHalfPastSevenToHalfPastFourAndStopAtTheirEnds)
+TEST_F (EditorTest, KnobsTurnFromHalfPastSevenToHalfPastFourAndStopAtTheirEnds)
 {
     ASSERT_TRUE (probe.isComplete());
     const auto start = juce::Time::getCurrentTime();
@@ -379,7 +379,7 @@ TEST_F (EditorTest, knobsTurnFromHalfPastSevenToHalfPastFourAndStopAtTheirEnds)
     }
 }
 
-TEST_F (EditorTest, doubleClickOrAltClickReturnsAKnobToItsDefault)
+TEST_F (EditorTest, DoubleClickOrAltClickReturnsAKnobToItsDefault)
 {
     const auto table = knobbedParameters();
     ASSERT_TRUE (probe.isComplete());
@@ -408,7 +408,7 @@ TEST_F (EditorTest, doubleClickOrAltClickReturnsAKnobToItsDefault)
     }
 }
 
-TEST_F (EditorTest, presetBoxAndCompareButtonsAreEnabledExactlyWhenThereIsSomethingToChoose)
+TEST_F (EditorTest, PresetBoxAndCompareButtonsAreEnabledExactlyWhenThereIsSomethingToChoose)
 {
     ASSERT_TRUE (probe.isComplete());
     const auto& presets = getPresets (buildKind);
@@ -456,7 +456,7 @@ TEST_F (EditorTest, presetBoxAndCompareButtonsAreEnabledExactlyWhenThereIsSometh
     }
 }
 
-TEST_F (EditorTest, resetButtonIsShownOnlyByTheMeterAndLaidOutOutsideTheEQ)
+TEST_F (EditorTest, ResetButtonIsShownOnlyByTheMeterAndLaidOutOutsideTheEQ)
 {
     ASSERT_TRUE (probe.isComplete());
     const auto isMeter = buildKind == PluginKind::meter;
@@ -467,7 +467,7 @@ TEST_F (EditorTest, resetButtonIsShownOnlyByTheMeterAndLaidOutOutsideTheEQ)
     EXPECT_EQ (probe.reset->getButtonText().isEmpty(), ! isMeter);
 }
 
-TEST_F (EditorTest, choosingAPresetAppliesItAndReturnsTheBoxToNoSelection)
+TEST_F (EditorTest, ChoosingAPresetAppliesItAndReturnsTheBoxToNoSelection)
 {
     const auto* preset = firstPresetWithValues();
     if (preset == nullptr)
@@ -505,7 +505,7 @@ TEST_F (EditorTest, choosingAPresetAppliesItAndReturnsTheBoxToNoSelection)
         EXPECT_FLOAT_EQ (parameter (definition.id).getValue(), parameter (definition.id).getDefaultValue()) << definition.id;
 }
 
-TEST_F (EditorTest, compareButtonsMirrorTheActiveSlotAfterAClick)
+TEST_F (EditorTest, CompareButtonsMirrorTheActiveSlotAfterAClick)
 {
     if (! hasCompare())
         GTEST_SKIP() << "this module has nothing to compare";
@@ -527,7 +527,7 @@ TEST_F (EditorTest, compareButtonsMirrorTheActiveSlotAfterAClick)
     EXPECT_EQ (probe.copy->getButtonText(), "A > B");
 }
 
-TEST_F (EditorTest, compareButtonsFollowARestoredStateAtTheNextTimerTick)
+TEST_F (EditorTest, CompareButtonsFollowARestoredStateAtTheNextTimerTick)
 {
     if (! hasCompare())
         GTEST_SKIP() << "this module has nothing to compare";
@@ -548,7 +548,7 @@ TEST_F (EditorTest, compareButtonsFollowARestoredStateAtTheNextTimerTick)
     EXPECT_EQ (probe.copy->getButtonText(), "A > B");
 }
 
-TEST_F (EditorTest, copyButtonCopiesTheLiveSettingAndShowsItsDirection)
+TEST_F (EditorTest, CopyButtonCopiesTheLiveSettingAndShowsItsDirection)
 {
     if (! hasCompare())
         GTEST_SKIP() << "this module has nothing to compare";

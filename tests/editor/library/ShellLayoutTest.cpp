@@ -7,7 +7,7 @@ namespace
 using Rect = juce::Rectangle<int>;
 } // namespace
 
-TEST (ShellLayout, at760PixelsTheContentIs720WideWithFiveColumnsOf144)
+TEST (ShellLayout, At760PixelsTheContentIs720WideWithFiveColumnsOf144)
 {
     const auto layout = layoutShell (760, 540, 10, false);
     const auto& header = layout.header;
@@ -33,7 +33,7 @@ TEST (ShellLayout, at760PixelsTheContentIs720WideWithFiveColumnsOf144)
     EXPECT_GT (layout.knobs[5].caption.getY(), layout.knobs[4].caption.getY());
 }
 
-TEST (ShellLayout, theCompressorSplitsItsVisualRowIntoHistoryAndCurve)
+TEST (ShellLayout, TheCompressorSplitsItsVisualRowIntoHistoryAndCurve)
 {
     const auto split = layoutShell (940, 620, 10, true);
     EXPECT_EQ (split.visualRow, Rect (20, 91, 900, 230));
@@ -45,7 +45,7 @@ TEST (ShellLayout, theCompressorSplitsItsVisualRowIntoHistoryAndCurve)
     EXPECT_EQ (whole.familyVisual, whole.visualRow);
 }
 
-TEST (ShellLayout, visualRowStaysBetween180And300PixelsAndShrinksWithASmallMiddle)
+TEST (ShellLayout, VisualRowStaysBetween180And300PixelsAndShrinksWithASmallMiddle)
 {
     struct Case { int editorHeight; int middleHeight; int visualHeight; };
 
@@ -67,7 +67,7 @@ TEST (ShellLayout, visualRowStaysBetween180And300PixelsAndShrinksWithASmallMiddl
     }
 }
 
-TEST (ShellLayout, fourKnobsFillTheFirstFourOfFiveColumnsInOneRow)
+TEST (ShellLayout, FourKnobsFillTheFirstFourOfFiveColumnsInOneRow)
 {
     const auto layout = layoutShell (940, 620, 4, false);
 
@@ -79,7 +79,7 @@ TEST (ShellLayout, fourKnobsFillTheFirstFourOfFiveColumnsInOneRow)
     }
 }
 
-TEST (ShellLayout, knobsAreCentredInTheirCellsBelowTheirCaptions)
+TEST (ShellLayout, KnobsAreCentredInTheirCellsBelowTheirCaptions)
 {
     // Two rows of 127 px: cells 172 x 123, captions 20 high, knobs 112 x 103.
     const auto layout = layoutShell (940, 620, 10, false);
@@ -91,7 +91,7 @@ TEST (ShellLayout, knobsAreCentredInTheirCellsBelowTheirCaptions)
     EXPECT_EQ (layout.knobs[9].knob, Rect (774, 477, 112, 103));
 }
 
-TEST (ShellLayout, noAreaEverHasANegativeSize)
+TEST (ShellLayout, NoAreaEverHasANegativeSize)
 {
     const std::pair<int, int> sizes[] { { 0, 0 }, { 10, 10 }, { 45, 60 }, { 300, 80 }, { -5, -5 } };
 

@@ -21,7 +21,7 @@ juce::Image drawKnob (float proportion, int size)
 }
 } // namespace
 
-TEST (Theme, paletteHoldsTheSuitesSixColours)
+TEST (Theme, PaletteHoldsTheSuitesSixColours)
 {
     EXPECT_EQ (themePalette::themeBackground.getARGB(), 0xff0b101bu);
     EXPECT_EQ (themePalette::themePanel.getARGB(), 0xff131e2cu);
@@ -31,7 +31,7 @@ TEST (Theme, paletteHoldsTheSuitesSixColours)
     EXPECT_EQ (themePalette::themeText.getARGB(), 0xffe6f3f2u);
 }
 
-TEST (Theme, recoloursTextBoxesLabelsAndButtonsAndKeepsTheDarkSchemeElsewhere)
+TEST (Theme, RecoloursTextBoxesLabelsAndButtonsAndKeepsTheDarkSchemeElsewhere)
 {
     const visual::Theme theme;
     const juce::LookAndFeel_V4 base;
@@ -48,7 +48,7 @@ TEST (Theme, recoloursTextBoxesLabelsAndButtonsAndKeepsTheDarkSchemeElsewhere)
     EXPECT_EQ (theme.findColour (juce::Slider::thumbColourId), base.findColour (juce::Slider::thumbColourId));
 }
 
-TEST (Theme, aThirtyPixelKnobHasTheRadiusBodyAndPointerOfItsFormula)
+TEST (Theme, AThirtyPixelKnobHasTheRadiusBodyAndPointerOfItsFormula)
 {
     const auto geometry = visual::knobGeometry (10, 20, 30, 30, 0.5f, startAngle, endAngle);
 
@@ -66,7 +66,7 @@ TEST (Theme, aThirtyPixelKnobHasTheRadiusBodyAndPointerOfItsFormula)
     EXPECT_LT (geometry.pointer.getEnd().y, geometry.centre.y);
 }
 
-TEST (Theme, knobCentreUsesIntegerHalvesAndASmallKnobLosesOnlyItsBody)
+TEST (Theme, KnobCentreUsesIntegerHalvesAndASmallKnobLosesOnlyItsBody)
 {
     const auto odd = visual::knobGeometry (0, 0, 31, 45, 0.0f, startAngle, endAngle);
     EXPECT_FLOAT_EQ (odd.centre.x, 15.0f);
@@ -80,7 +80,7 @@ TEST (Theme, knobCentreUsesIntegerHalvesAndASmallKnobLosesOnlyItsBody)
     EXPECT_GT (small.pointer.getLength(), 0.0f);
 }
 
-TEST (Theme, knobDrawsItsValueArcAndPointsFromHalfPastSevenToHalfPastFour)
+TEST (Theme, KnobDrawsItsValueArcAndPointsFromHalfPastSevenToHalfPastFour)
 {
     // 200 px: centre (100, 100), radius 81.7; the arc's top crosses pixel row 18.
     const auto atMinimum = drawKnob (0.0f, 200);
