@@ -1,9 +1,9 @@
 #include "editor/EditorProbe.h"
 #include "editor/HostedEditor.h"
+#include "support/BackgroundAudio.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -15,25 +15,14 @@ TEST (EditorLifetime, OpensAndClosesManyTimesWhileAudioRuns)
     processor.setPlayConfigDetails (2, 2, 48000.0, blockSize);
     processor.prepareToPlay (48000.0, blockSize);
 
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-
-    std::thread audio { [&]
+    float phase = 0.0f;
+    BackgroundAudio audio { processor, processor.getTotalNumInputChannels(), blockSize, [&phase] (auto& buffer)
     {
-        juce::AudioBuffer<float> buffer { processor.getTotalNumInputChannels(), blockSize };
-        juce::MidiBuffer midi;
-        float phase = 0.0f;
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (channel, i, 0.25f * std::sin (phase + 0.05f * static_cast<float> (i)));
 
-        while (running.load())
-        {
-            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-                for (int i = 0; i < blockSize; ++i)
-                    buffer.setSample (channel, i, 0.25f * std::sin (phase + 0.05f * static_cast<float> (i)));
-
-            phase += 0.05f * blockSize;
-            processor.processBlock (buffer, midi);
-            blocks.fetch_add (1);
-        }
+        phase += 0.05f * static_cast<float> (buffer.getNumSamples());
     } };
 
     // Opened and closed as a host does, with every view of the build ticked and painted.
@@ -53,9 +42,8 @@ TEST (EditorLifetime, OpensAndClosesManyTimesWhileAudioRuns)
         [[maybe_unused]] const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
     }
 
-    running.store (false);
-    audio.join();
+    audio.stop();
     processor.releaseResources();
 
-    EXPECT_GT (blocks.load(), 0);
+    EXPECT_GT (audio.blocksProcessed(), 0);
 }

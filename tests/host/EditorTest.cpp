@@ -1,9 +1,9 @@
 #include "host/HostedPlugin.h"
+#include "support/BackgroundAudio.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
+#include <algorithm>
 
 TEST (HostedModule, OpensItsEditorAgainAfterTheHostClosedIt)
 {
@@ -37,23 +37,13 @@ TEST (HostedModule, OpensAndClosesItsEditorWhileAnotherThreadProcesses)
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, blockSize);
 
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-    std::thread audio { [&]
+    juce::Random random { 3 };
+    BackgroundAudio audio { *plugin, std::max (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()),
+                            blockSize, [&random] (auto& buffer)
     {
-        juce::AudioBuffer<float> buffer { std::max (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), blockSize };
-        juce::MidiBuffer midi;
-        juce::Random random { 3 };
-
-        while (running.load())
-        {
-            for (int c = 0; c < buffer.getNumChannels(); ++c)
-                for (int i = 0; i < blockSize; ++i)
-                    buffer.setSample (c, i, random.nextFloat() - 0.5f);
-
-            plugin->processBlock (buffer, midi);
-            blocks.fetch_add (1);
-        }
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (c, i, random.nextFloat() - 0.5f);
     } };
 
     for (int opening = 0; opening < 20; ++opening)
@@ -65,10 +55,9 @@ TEST (HostedModule, OpensAndClosesItsEditorWhileAnotherThreadProcesses)
         delete editor;
     }
 
-    running.store (false);
-    audio.join();
+    audio.stop();
     plugin->releaseResources();
 
-    EXPECT_GT (blocks.load(), 0);
+    EXPECT_GT (audio.blocksProcessed(), 0);
     EXPECT_EQ (plugin->getActiveEditor(), nullptr);
 }

@@ -1,12 +1,11 @@
 #include "editor/HostedEditor.h"
+#include "support/BackgroundAudio.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 namespace
 {
@@ -26,25 +25,14 @@ TEST (EQEditorLifetime, OpensAndClosesAsAHostDoesWhileAudioRunsAndSoloNeverOutli
     processor.setPlayConfigDetails (2, 2, 48000.0, blockSize);
     processor.prepareToPlay (48000.0, blockSize);
 
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-
-    std::thread audio { [&]
+    float phase = 0.0f;
+    BackgroundAudio audio { processor, processor.getTotalNumInputChannels(), blockSize, [&phase] (auto& buffer)
     {
-        juce::AudioBuffer<float> buffer { processor.getTotalNumInputChannels(), blockSize };
-        juce::MidiBuffer midi;
-        float phase = 0.0f;
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (channel, i, 0.5f * std::sin (phase + 0.3f * static_cast<float> (i)));
 
-        while (running.load())
-        {
-            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-                for (int i = 0; i < blockSize; ++i)
-                    buffer.setSample (channel, i, 0.5f * std::sin (phase + 0.3f * static_cast<float> (i)));
-
-            phase += 0.3f * blockSize;
-            processor.processBlock (buffer, midi);
-            blocks.fetch_add (1);
-        }
+        phase += 0.3f * static_cast<float> (buffer.getNumSamples());
     } };
 
     const char* const solos[] { "soloLOW", "soloB1", "soloB2", "soloB3", "soloHIGH" };
@@ -64,9 +52,8 @@ TEST (EQEditorLifetime, OpensAndClosesAsAHostDoesWhileAudioRunsAndSoloNeverOutli
         EXPECT_EQ (processor.soloIndex.load(), 0) << round;
     }
 
-    running.store (false);
-    audio.join();
+    audio.stop();
     processor.releaseResources();
 
-    EXPECT_GT (blocks.load(), 0);
+    EXPECT_GT (audio.blocksProcessed(), 0);
 }
