@@ -59,13 +59,7 @@ void EQDisplayPaint (benchmark::State& state)
         eq.feed();
         eq.display->timerCallback();
     }
-    auto image = paintbench::softwareImage (eq.display->getWidth(), eq.display->getHeight());
-
-    for (auto _ : state)
-    {
-        juce::Graphics g { image };
-        eq.display->paint (g);
-    }
+    paintbench::timePaint (state, *eq.display);
 }
 
 void SpectrumTick (benchmark::State& state)

@@ -28,13 +28,7 @@ void DynamicEQPanelPaint (benchmark::State& state)
     panel.setLookAndFeel (&theme);
     panel.setSize (static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
     panel.selectBand (2);
-    auto image = paintbench::softwareImage (panel.getWidth(), panel.getHeight());
-
-    for (auto _ : state)
-    {
-        juce::Graphics g { image };
-        panel.paintEntireComponent (g, true);
-    }
+    paintbench::timeWholePaint (state, panel);
 
     panel.setLookAndFeel (nullptr);
 }
@@ -71,13 +65,7 @@ void EQEditorPaint (benchmark::State& state)
     editor.setSize (static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
     feedSpectra (processor, editor);
     processor.dynamicReductions[2].store (2.4f);
-    auto image = paintbench::softwareImage (editor.getWidth(), editor.getHeight());
-
-    for (auto _ : state)
-    {
-        juce::Graphics g { image };
-        editor.paintEntireComponent (g, true);
-    }
+    paintbench::timeWholePaint (state, editor);
 }
 } // namespace
 

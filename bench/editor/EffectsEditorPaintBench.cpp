@@ -36,13 +36,7 @@ void EffectViewPaint (benchmark::State& state)
     setBusy (processor);
     EffectVisual view { processor.valueTreeState, static_cast<EffectMode> (static_cast<int> (buildKind)) };
     view.setBounds (0, 0, static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
-    auto image = paintbench::softwareImage (view.getWidth(), view.getHeight());
-
-    for (auto _ : state)
-    {
-        juce::Graphics g { image };
-        view.paint (g);
-    }
+    paintbench::timePaint (state, view);
 }
 
 void EffectsEditorPaint (benchmark::State& state)
@@ -51,13 +45,7 @@ void EffectsEditorPaint (benchmark::State& state)
     setBusy (processor);
     LirelEditor editor { processor };
     editor.setSize (static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
-    auto image = paintbench::softwareImage (editor.getWidth(), editor.getHeight());
-
-    for (auto _ : state)
-    {
-        juce::Graphics g { image };
-        editor.paintEntireComponent (g, true);
-    }
+    paintbench::timeWholePaint (state, editor);
 }
 } // namespace
 

@@ -25,13 +25,7 @@ void MeterViewPaint (benchmark::State& state)
     storeReadouts (readouts);
     MeterVisual view { { &readouts[0], &readouts[1], &readouts[2], &readouts[3] } };
     view.setBounds (0, 0, static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
-    auto image = paintbench::softwareImage (view.getWidth(), view.getHeight());
-
-    for (auto _ : state)
-    {
-        juce::Graphics g { image };
-        view.paint (g);
-    }
+    paintbench::timePaint (state, view);
 }
 
 void MeterEditorPaint (benchmark::State& state)
@@ -40,13 +34,7 @@ void MeterEditorPaint (benchmark::State& state)
     storeReadouts (processor.readouts);
     LirelEditor editor { processor };
     editor.setSize (static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
-    auto image = paintbench::softwareImage (editor.getWidth(), editor.getHeight());
-
-    for (auto _ : state)
-    {
-        juce::Graphics g { image };
-        editor.paintEntireComponent (g, true);
-    }
+    paintbench::timeWholePaint (state, editor);
 }
 } // namespace
 

@@ -41,6 +41,27 @@ inline void ReferencePaint (benchmark::State& state)
     }
 }
 
+// Times the component's own paint, or the component with its children, at its size into one image.
+inline void timePaint (benchmark::State& state, juce::Component& component)
+{
+    auto image = softwareImage (component.getWidth(), component.getHeight());
+    for (auto _ : state)
+    {
+        juce::Graphics g { image };
+        component.paint (g);
+    }
+}
+
+inline void timeWholePaint (benchmark::State& state, juce::Component& component)
+{
+    auto image = softwareImage (component.getWidth(), component.getHeight());
+    for (auto _ : state)
+    {
+        juce::Graphics g { image };
+        component.paintEntireComponent (g, true);
+    }
+}
+
 inline void atDefaultAndMaximumSize (benchmark::internal::Benchmark* bench, int defaultWidth, int defaultHeight,
                                      int maximumWidth, int maximumHeight)
 {

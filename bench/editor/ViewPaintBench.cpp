@@ -33,13 +33,7 @@ void HistoryViewPaint (benchmark::State& state)
     CompressionHistoryView view { *ring };
     view.setBounds (0, 0, static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
     fillHistory (*ring, view);
-    auto image = paintbench::softwareImage (view.getWidth(), view.getHeight());
-
-    for (auto _ : state)
-    {
-        juce::Graphics g { image };
-        view.paint (g);
-    }
+    paintbench::timePaint (state, view);
 }
 
 void CurveViewPaint (benchmark::State& state)
@@ -52,13 +46,7 @@ void CurveViewPaint (benchmark::State& state)
 
     DynamicsVisual view { DynamicsMode::compressor, sources, &reduction, {}, themePalette::themeAccent };
     view.setBounds (0, 0, static_cast<int> (state.range (0)), static_cast<int> (state.range (1)));
-    auto image = paintbench::softwareImage (view.getWidth(), view.getHeight());
-
-    for (auto _ : state)
-    {
-        juce::Graphics g { image };
-        view.paint (g);
-    }
+    paintbench::timePaint (state, view);
 }
 
 void CompressorEditorPaint (benchmark::State& state)
@@ -69,13 +57,7 @@ void CompressorEditorPaint (benchmark::State& state)
     if (auto* history = dynamic_cast<CompressionHistoryView*> (editor.findChildWithID ("historyView")))
         fillHistory (processor.historyRing, *history);
     processor.readouts[0].store (12.0f);
-    auto image = paintbench::softwareImage (editor.getWidth(), editor.getHeight());
-
-    for (auto _ : state)
-    {
-        juce::Graphics g { image };
-        editor.paintEntireComponent (g, true);
-    }
+    paintbench::timeWholePaint (state, editor);
 }
 
 } // namespace
