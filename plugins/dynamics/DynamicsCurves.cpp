@@ -1,6 +1,7 @@
 #include "plugins/dynamics/DynamicsCurves.h"
 
 #include "core/dsp/BiquadDesigner.h"
+#include "core/dsp/ClampOr.h"
 #include "editor/ViewPanel.h"
 #include "plugins/dynamics/DynamicsGainComputer.h"
 
@@ -19,8 +20,7 @@ float readOr (const std::atomic<float>* source, float fallback) noexcept
     if (source == nullptr)
         return fallback;
 
-    const auto value = source->load (std::memory_order_relaxed);
-    return std::isfinite (value) ? value : fallback;
+    return finiteOr (source->load (std::memory_order_relaxed), fallback);
 }
 
 // |H (e^jw)| of one section, in double precision; the complex division scales by the larger part

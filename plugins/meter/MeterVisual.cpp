@@ -1,5 +1,6 @@
 #include "plugins/meter/MeterVisual.h"
 
+#include "core/dsp/ClampOr.h"
 #include "editor/Theme.h"
 #include "editor/ThemeFont.h"
 
@@ -48,7 +49,7 @@ juce::Rectangle<float> columnPart (juce::Rectangle<float> row, float x, float wi
 
 float shownValue (float value) noexcept
 {
-    return std::isfinite (value) ? value : noValue;
+    return finiteOr (value, noValue);
 }
 } // namespace
 

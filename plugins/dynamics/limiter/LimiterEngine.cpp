@@ -1,5 +1,6 @@
 #include "plugins/dynamics/limiter/LimiterEngine.h"
 
+#include "core/dsp/ClampOr.h"
 #include "core/dsp/SampleGuard.h"
 
 #include <algorithm>
@@ -11,11 +12,6 @@ constexpr double defaultSampleRate = 48000.0;
 constexpr double lowestSampleRate = 8000.0;
 constexpr double highestSampleRate = 384000.0;
 constexpr double lookaheadSeconds = 0.005;
-
-float finiteOrZero (float value) noexcept
-{
-    return std::isfinite (value) ? value : 0.0f;
-}
 
 float decibelsToGain (float decibels) noexcept
 {
@@ -123,7 +119,7 @@ void LimiterEngine::designTruePeakFilter() noexcept
 
 void LimiterEngine::setInputGain (float decibels) noexcept
 {
-    const float target = decibelsToGain (std::clamp (finiteOrZero (decibels), -24.0f, 24.0f));
+    const float target = decibelsToGain (std::clamp (finiteOr (decibels, 0.0f), -24.0f, 24.0f));
     if (target == inputGainTarget)
         return;
 
@@ -135,12 +131,12 @@ void LimiterEngine::setInputGain (float decibels) noexcept
 
 void LimiterEngine::setCeiling (float decibels) noexcept
 {
-    ceiling = decibelsToGain (std::clamp (finiteOrZero (decibels), -24.0f, 0.0f));
+    ceiling = decibelsToGain (std::clamp (finiteOr (decibels, 0.0f), -24.0f, 0.0f));
 }
 
 void LimiterEngine::setRelease (float milliseconds) noexcept
 {
-    const float ms = std::clamp (finiteOrZero (milliseconds), 5.0f, 2000.0f);
+    const float ms = std::clamp (finiteOr (milliseconds, 0.0f), 5.0f, 2000.0f);
     if (ms == releaseMs)
         return;
 
@@ -284,8 +280,8 @@ void LimiterEngine::processSample (float& left, float& right) noexcept
 {
     if (delayLeft.empty())
     {
-        left = finiteOrZero (left);
-        right = finiteOrZero (right);
+        left = finiteOr (left, 0.0f);
+        right = finiteOr (right, 0.0f);
         return;
     }
 
