@@ -71,8 +71,24 @@ drop_ardour_copies() {
     [ "$(wc -l < "$file")" -lt "$lines_before" ]
 }
 
+# Under a loaded full test run a fresh Ardour process now and then finds no plug-in in the scanner's
+# cache and gives up within a second; a plug-in that is really missing fails the second try as well.
+play_once() {
+    run_ardour play 2>&1 | tee "$scratch/play.log"
+    return "${PIPESTATUS[0]}"
+}
+
 status=0
-run_ardour play || status=1
+if ! play_once; then
+    if grep -q "^FAIL $kind found:" "$scratch/play.log"; then
+        echo "== $kind: not found on the first try; scanning and playing once more"
+        rm -rf "$session"
+        LD_LIBRARY_PATH="$ardour_libs" "$scanner" -f "$linked" > /dev/null
+        play_once || status=1
+    else
+        status=1
+    fi
+fi
 if ! drop_ardour_copies; then
     # A failed play step has said why already.
     [ $status -ne 0 ] || echo "FAIL $kind saved session: no parameter values of Ardour's own in $session"
